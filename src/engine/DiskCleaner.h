@@ -1,0 +1,98 @@
+#pragma once
+
+#include "CleanerRecords.h"
+#include "PlatformServices.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace sorvane {
+
+// One row of the fixed category table.
+struct Category {
+    const char* key;
+    const char* name;   // display name: emoji, one blank, the label
+    bool system_only;   // offered only when the selected drive is C:\ .
+};
+
+// The fourteen categories, in the one order used everywhere.
+const std::vector<Category>& category_table();
+
+using ScanResult = Result<ScanSummary>;
+using CleanResult = Result<CleanSummary>;
+
+// The cleaning engine: drives, the category table, one scan per category and
+// a clean for nine of them. An object is used by one thread; only
+// cancel_scan() may be called from another.
+class DiskCleaner {
+public:
+    using ProgressCallback = std::function<void(std::int64_t file_count, double total_mb)>;
+    using Clock = std::function<std::chrono::system_clock::time_point()>;
+
+    explicit DiskCleaner(PlatformServices& platform = platform_services());
+    DiskCleaner(const DiskCleaner&) = delete;
+    DiskCleaner& operator=(const DiskCleaner&) = delete;
+
+    // --- drives and categories ---------------------------------------------
+    const std::vector<std::string>& all_drives() const { return all_drives_; }
+    const std::string& c_drive() const { return c_drive_; }
+    const std::string& current_drive() const { return current_drive_; }
+    bool scan_canceled() const { return scan_canceled_.load(); }
+
+    std::vector<std::string> get_all_drives();
+    void set_current_drive(const std::string& drive);
+    void cancel_scan();
+    std::vector<std::pair<std::string, std::string>> get_categories() const;
+    std::string get_category_name(const std::string& key) const;
+    bool is_system_drive(const std::string& drive) const;
+
+    // --- scans ----------------------------------------------------------------
+    ScanResult scan_temp_files(const std::string& drive_letter = {});
+    ScanResult scan_prefetch();
+    ScanResult scan_recycle_bin();
+    ScanResult scan_downloads();
+    ScanResult scan_thumbnails();
+    ScanResult scan_windows_logs();
+    ScanResult scan_browser_cache();
+    ScanResult scan_system_cache();
+    ScanResult scan_old_updates();
+    ScanResult scan_duplicate_files();
+    ScanResult scan_empty_folders();
+    ScanResult scan_software_cache();
+    ScanResult scan_memory_dumps();
+    ScanSummary scan_large_files(const std::string& drive_letter = {}, const ProgressCallback& callback = {});
+
+    // --- cleaning -------------------------------------------------------------
+    ScanResult get_category_info(const std::string& key);
+    CleanSummary clean_category(const std::string& key);
+    CleanResult clean_temp_files();
+    CleanResult clean_prefetch();
+    CleanResult clean_recycle_bin();
+    CleanResult clean_downloads();
+    CleanResult clean_thumbnails();
+    CleanResult clean_windows_logs();
+    CleanResult clean_browser_cache();
+    CleanResult clean_system_cache();
+    CleanResult clean_old_updates();
+
+    // Tests pin "now" (the 30-day cut-off, the large-file fallback time).
+    void set_clock(Clock clock) { clock_ = std::move(clock); }
+
+private:
+    std::string system_path(const std::string& relative) const;    // <system>\relative
+    std::optional<std::string> home_path(const std::string& relative) const;  // <home>\relative
+
+    PlatformServices& platform_;
+    Clock clock_;
+    std::vector<std::string> all_drives_;
+    std::string c_drive_;
+    std::string current_drive_;
+    std::atomic<bool> scan_canceled_{false};
+};
+
+}  // namespace sorvane

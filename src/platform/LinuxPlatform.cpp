@@ -1,0 +1,542 @@
+#include "LinuxPlatform.h"
+
+#include "NativeDir.h"
+#include "NativeFd.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <set>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <utility>
+
+extern char** environ;
+
+namespace sorvane {
+
+namespace {
+
+SysError errno_error(const std::string& path, int err)
+{
+    SysError e;
+    e.path = path;
+    e.code = err;
+    e.message = std::strerror(err);
+    e.permission_denied = (err == EACCES || err == EPERM);
+    return e;
+}
+
+SysError not_on_drive(const std::string& path)
+{
+    SysError e = errno_error(path, ENOENT);
+    e.message = "path lies on no mapped drive";
+    return e;
+}
+
+std::int64_t mtime_ns_of(const struct stat& st)
+{
+    return static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+}
+
+EntryType type_of(mode_t mode)
+{
+    if (S_ISREG(mode))
+        return EntryType::File;
+    if (S_ISDIR(mode))
+        return EntryType::Directory;
+    if (S_ISLNK(mode))
+        return EntryType::Link;
+    return EntryType::Other;
+}
+
+void fill_details(DirEntry& entry, const struct stat& st)
+{
+    entry.stat_ok = true;
+    entry.size = static_cast<std::uint64_t>(st.st_size);
+    entry.mtime_ns = mtime_ns_of(st);
+    entry.read_only = (st.st_mode & S_IWUSR) == 0;
+}
+
+bool is_dot_or_dotdot(const char* n)
+{
+    return n[0] == '.' && (n[1] == '\0' || (n[1] == '.' && n[2] == '\0'));
+}
+
+// A Windows path split into the native root of its drive and the components
+// below it, so that the components can be opened one at a time.
+struct SplitPath {
+    std::string root_native;
+    std::vector<std::string> components;
+};
+
+std::optional<SplitPath> split(const DriveMap& map, const std::string& windows_path)
+{
+    const auto root_native = map.to_native(windows_path.substr(0, 2) + "\\");
+    if (!root_native || !map.to_native(windows_path))
+        return std::nullopt;
+    SplitPath out;
+    out.root_native = *root_native;
+    std::size_t pos = 2;
+    while (pos < windows_path.size()) {
+        std::size_t next = windows_path.find('\\', pos);
+        if (next == std::string::npos)
+            next = windows_path.size();
+        if (next > pos)
+            out.components.push_back(windows_path.substr(pos, next - pos));
+        pos = next + 1;
+    }
+    return out;
+}
+
+// Opens the directory that holds the last component of `path`, walking down
+// from the drive root one component at a time with O_NOFOLLOW: a component
+// that is (or has been swapped for) a link stops the walk instead of leading
+// elsewhere. Returns the handle and the last component's name.
+Result<std::pair<NativeFd, std::string>> open_parent_securely(const DriveMap& map, const std::string& path)
+{
+    const auto parts = split(map, path);
+    if (!parts)
+        return not_on_drive(path);
+    if (parts->components.empty())
+        return errno_error(path, EINVAL);  // a drive root has no parent
+    NativeFd dir(::open(parts->root_native.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!dir.valid())
+        return errno_error(path, errno);
+    for (std::size_t i = 0; i + 1 < parts->components.size(); ++i) {
+        const std::string& c = parts->components[i];
+        if (c == "." || c == "..")
+            return errno_error(path, EINVAL);
+        NativeFd next(::openat(dir.get(), c.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (!next.valid())
+            return errno_error(path, errno);
+        dir = std::move(next);
+    }
+    const std::string& last = parts->components.back();
+    if (last == "." || last == "..")
+        return errno_error(path, EINVAL);
+    return std::make_pair(std::move(dir), last);
+}
+
+// Size of a native tree without following links; unreadable parts count 0.
+std::uint64_t tree_size(int parent_fd, const char* name)
+{
+    struct stat st {};
+    if (::fstatat(parent_fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return 0;
+    if (!S_ISDIR(st.st_mode))
+        return static_cast<std::uint64_t>(st.st_size);
+    NativeFd fd(::openat(parent_fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!fd.valid())
+        return 0;
+    NativeDir dir(fd.release());
+    std::uint64_t total = 0;
+    while (dirent* e = dir.next()) {
+        if (!is_dot_or_dotdot(e->d_name))
+            total += tree_size(dir.fd(), e->d_name);
+    }
+    return total;
+}
+
+// Removes a native tree below an open directory, deepest first, never
+// following a link. Returns the first error met; goes on after errors.
+std::optional<SysError> remove_tree(int parent_fd, const std::string& name, const std::string& shown_path)
+{
+    struct stat st {};
+    if (::fstatat(parent_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT ? std::nullopt : std::optional<SysError>(errno_error(shown_path, errno));
+    std::optional<SysError> first;
+    if (S_ISDIR(st.st_mode)) {
+        NativeFd fd(::openat(parent_fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (!fd.valid())
+            return errno_error(shown_path, errno);
+        NativeDir dir(fd.release());
+        std::vector<std::string> names;
+        while (dirent* e = dir.next()) {
+            if (!is_dot_or_dotdot(e->d_name))
+                names.emplace_back(e->d_name);
+        }
+        for (const std::string& child : names) {
+            auto err = remove_tree(dir.fd(), child, shown_path + "/" + child);
+            if (err && !first)
+                first = err;
+        }
+        if (::unlinkat(parent_fd, name.c_str(), AT_REMOVEDIR) != 0 && !first)
+            first = errno_error(shown_path, errno);
+    } else if (::unlinkat(parent_fd, name.c_str(), 0) != 0 && errno != ENOENT) {
+        first = errno_error(shown_path, errno);
+    }
+    return first;
+}
+
+std::string native_home()
+{
+    const char* home = std::getenv("HOME");
+    return home && *home ? std::string(home) : std::string();
+}
+
+}  // namespace
+
+LinuxPlatform::LinuxPlatform(DriveMap map) : map_(std::move(map)) {}
+
+Result<std::vector<std::string>> LinuxPlatform::list_drive_roots()
+{
+    return map_.roots();
+}
+
+bool LinuxPlatform::drive_exists(const std::string& root)
+{
+    const auto native = map_.to_native(root);
+    struct stat st {};
+    return native && ::stat(native->c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool LinuxPlatform::drive_enumeration_available()
+{
+    return true;
+}
+
+Result<bool> LinuxPlatform::is_elevated()
+{
+    return ::geteuid() == 0;
+}
+
+Status LinuxPlatform::set_dpi_awareness()
+{
+    return {};  // nothing to do: the toolkit handles scaling here
+}
+
+Result<DiskUsage> LinuxPlatform::query_disk_usage(const std::string& root)
+{
+    const auto native = map_.to_native(root);
+    if (!native)
+        return not_on_drive(root);
+    struct statvfs vfs {};
+    if (::statvfs(native->c_str(), &vfs) != 0)
+        return errno_error(root, errno);
+    DiskUsage usage;
+    usage.total = static_cast<std::uint64_t>(vfs.f_blocks) * vfs.f_frsize;
+    usage.free = static_cast<std::uint64_t>(vfs.f_bfree) * vfs.f_frsize;
+    usage.used = usage.total - usage.free;
+    return usage;
+}
+
+std::vector<std::string> LinuxPlatform::trash_directories() const
+{
+    std::vector<std::string> candidates;
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg && *xdg == '/')
+        candidates.push_back(std::string(xdg) + "/Trash");
+    else if (!native_home().empty())
+        candidates.push_back(native_home() + "/.local/share/Trash");
+    const std::string uid = std::to_string(::getuid());
+    for (const DriveMap::Drive& d : map_.drives()) {
+        const std::string base = d.native == "/" ? std::string() : d.native;
+        candidates.push_back(base + "/.Trash-" + uid);
+        candidates.push_back(base + "/.Trash/" + uid);
+    }
+    // The same folder can be reached twice (a drive inside the home, two
+    // letters on one folder): keep each real folder once.
+    std::set<std::pair<dev_t, ino_t>> seen;
+    std::vector<std::string> out;
+    for (const std::string& c : candidates) {
+        struct stat st {};
+        if (::lstat(c.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+            continue;
+        if (seen.insert({st.st_dev, st.st_ino}).second)
+            out.push_back(c);
+    }
+    return out;
+}
+
+bool LinuxPlatform::recycle_bin_available()
+{
+    return true;
+}
+
+Result<std::vector<RecycleBinItem>> LinuxPlatform::list_recycle_bin()
+{
+    std::vector<RecycleBinItem> items;
+    for (const std::string& trash : trash_directories()) {
+        const std::string files = trash + "/files";
+        NativeFd fd(::open(files.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (!fd.valid()) {
+            if (errno == ENOENT)
+                continue;
+            return errno_error(files, errno);
+        }
+        NativeDir dir(fd.release());
+        while (dirent* e = dir.next()) {
+            if (is_dot_or_dotdot(e->d_name))
+                continue;
+            RecycleBinItem item;
+            item.path = files + "/" + e->d_name;
+            struct stat st {};
+            if (::fstatat(dir.fd(), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0)
+                item.size = tree_size(dir.fd(), e->d_name);
+            items.push_back(std::move(item));
+        }
+    }
+    return items;
+}
+
+Status LinuxPlatform::empty_recycle_bin()
+{
+    std::optional<SysError> first;
+    for (const std::string& trash : trash_directories()) {
+        const std::string files = trash + "/files";
+        const std::string info = trash + "/info";
+        NativeFd files_fd(::open(files.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (!files_fd.valid()) {
+            if (errno != ENOENT && !first)
+                first = errno_error(files, errno);
+            continue;
+        }
+        NativeFd info_fd(::open(info.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        std::vector<std::string> names;
+        {
+            NativeDir dir(::dup(files_fd.get()));
+            while (dirent* e = dir.next()) {
+                if (!is_dot_or_dotdot(e->d_name))
+                    names.emplace_back(e->d_name);
+            }
+        }
+        for (const std::string& name : names) {
+            auto err = remove_tree(files_fd.get(), name, files + "/" + name);
+            if (err) {
+                if (!first)
+                    first = err;
+                continue;  // keep its .trashinfo: the item is still in the bin
+            }
+            if (info_fd.valid())
+                ::unlinkat(info_fd.get(), (name + ".trashinfo").c_str(), 0);
+        }
+    }
+    if (first)
+        return *first;
+    return {};
+}
+
+Status LinuxPlatform::open_with_default_app(const std::string& native_path)
+{
+    // xdg-open is started directly: the path reaches it as one argument and no
+    // shell ever reads it.
+    std::string program = "xdg-open";
+    std::string arg = native_path;
+    char* argv[] = {program.data(), arg.data(), nullptr};
+    pid_t pid = 0;
+    const int rc = ::posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ);
+    if (rc != 0) {
+        SysError e = errno_error(native_path, rc);
+        e.message = "cannot start xdg-open: " + std::string(std::strerror(rc));
+        return e;
+    }
+    // Reap it in the background so that no zombie is left; nobody waits for it.
+    std::thread([pid] {
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+    }).detach();
+    return {};
+}
+
+std::optional<std::string> LinuxPlatform::environment_variable(const std::string& name)
+{
+    const char* raw = std::getenv(name.c_str());
+    if (!raw || !*raw)
+        return std::nullopt;
+    const std::string value(raw);
+    if (value[0] == '/')
+        return map_.to_windows(value);  // a native path: only meaningful on a mapped drive
+    return value;
+}
+
+std::optional<std::string> LinuxPlatform::home_directory()
+{
+    if (auto profile = environment_variable("USERPROFILE"))
+        return profile;
+    const std::string home = native_home();
+    if (home.empty())
+        return std::nullopt;
+    return map_.to_windows(home);
+}
+
+std::string LinuxPlatform::system_temp_directory()
+{
+    const char* tmpdir = std::getenv("TMPDIR");
+    const std::string native = (tmpdir && *tmpdir == '/') ? std::string(tmpdir) : std::string("/tmp");
+    return map_.to_windows(native).value_or(std::string());
+}
+
+Result<std::string> LinuxPlatform::executable_directory()
+{
+    char buf[PATH_MAX + 1];
+    const ssize_t n = ::readlink("/proc/self/exe", buf, PATH_MAX);
+    if (n < 0)
+        return errno_error("/proc/self/exe", errno);
+    std::string exe(buf, static_cast<std::size_t>(n));
+    const auto slash = exe.rfind('/');
+    return slash == 0 ? std::string("/") : exe.substr(0, slash);
+}
+
+Status LinuxPlatform::set_working_directory(const std::string& native_path)
+{
+    if (::chdir(native_path.c_str()) != 0)
+        return errno_error(native_path, errno);
+    return {};
+}
+
+Result<std::vector<DirEntry>> LinuxPlatform::list_directory(const std::string& path, bool with_details)
+{
+    const auto native = map_.to_native(path);
+    if (!native)
+        return not_on_drive(path);
+    NativeFd fd(::open(native->c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!fd.valid())
+        return errno_error(path, errno);
+    struct stat self {};
+    if (::fstat(fd.get(), &self) != 0)
+        return errno_error(path, errno);
+
+    // Roots of other drives that lie directly in this folder: the walk of one
+    // drive must not wander into another.
+    std::set<std::string> other_roots;
+    if (map_.drives().size() > 1) {
+        const std::string prefix = *native == "/" ? std::string("/") : *native + "/";
+        for (const DriveMap::Drive& d : map_.drives()) {
+            if (d.native.size() > prefix.size() && d.native.compare(0, prefix.size(), prefix) == 0 &&
+                d.native.find('/', prefix.size()) == std::string::npos)
+                other_roots.insert(d.native.substr(prefix.size()));
+        }
+    }
+
+    NativeDir dir(fd.release());
+    std::vector<DirEntry> entries;
+    errno = 0;
+    while (dirent* e = dir.next()) {
+        if (is_dot_or_dotdot(e->d_name))
+            continue;
+        if (std::strchr(e->d_name, '\\'))
+            continue;  // no Windows form: never counted, never removed
+        DirEntry entry;
+        entry.name = e->d_name;
+        struct stat st {};
+        bool have_stat = false;
+        switch (e->d_type) {
+        case DT_REG: entry.type = EntryType::File; break;
+        case DT_LNK: entry.type = EntryType::Link; break;
+        case DT_DIR: entry.type = EntryType::Directory; break;
+        case DT_UNKNOWN:
+            if (::fstatat(dir.fd(), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+                continue;  // vanished while listing
+            have_stat = true;
+            entry.type = type_of(st.st_mode);
+            break;
+        default: entry.type = EntryType::Other; break;
+        }
+        if (entry.type == EntryType::Directory) {
+            // A directory on another file system is a mount point: listed, not entered.
+            if (!have_stat && ::fstatat(dir.fd(), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0)
+                have_stat = true;
+            if (have_stat && (!S_ISDIR(st.st_mode) || st.st_dev != self.st_dev))
+                entry.type = S_ISLNK(st.st_mode) ? EntryType::Link : EntryType::Other;
+            else if (other_roots.count(entry.name))
+                entry.type = EntryType::Other;
+        }
+        if (with_details) {
+            if (!have_stat && ::fstatat(dir.fd(), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0)
+                have_stat = true;
+            if (have_stat)
+                fill_details(entry, st);
+        }
+        entries.push_back(std::move(entry));
+    }
+    return entries;
+}
+
+Result<FileInfo> LinuxPlatform::file_info(const std::string& path)
+{
+    const auto native = map_.to_native(path);
+    if (!native)
+        return not_on_drive(path);
+    struct stat st {};
+    if (::lstat(native->c_str(), &st) != 0)
+        return errno_error(path, errno);
+    FileInfo info;
+    info.type = type_of(st.st_mode);
+    info.size = static_cast<std::uint64_t>(st.st_size);
+    info.mtime_ns = mtime_ns_of(st);
+    info.read_only = (st.st_mode & S_IWUSR) == 0;
+    return info;
+}
+
+Status LinuxPlatform::remove_file(const std::string& path)
+{
+    auto parent = open_parent_securely(map_, path);
+    if (!parent)
+        return parent.error();
+    if (::unlinkat(parent->first.get(), parent->second.c_str(), 0) != 0)
+        return errno_error(path, errno);
+    return {};
+}
+
+Status LinuxPlatform::remove_directory(const std::string& path)
+{
+    auto parent = open_parent_securely(map_, path);
+    if (!parent)
+        return parent.error();
+    const int dirfd = parent->first.get();
+    const char* name = parent->second.c_str();
+    struct stat st {};
+    if (::fstatat(dirfd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno_error(path, errno);
+    // A link to a directory goes as a link; its target is never touched.
+    const int flags = S_ISDIR(st.st_mode) ? AT_REMOVEDIR : 0;
+    if (::unlinkat(dirfd, name, flags) != 0)
+        return errno_error(path, errno);
+    return {};
+}
+
+Status LinuxPlatform::clear_read_only(const std::string& path)
+{
+    auto parent = open_parent_securely(map_, path);
+    if (!parent)
+        return parent.error();
+    const int dirfd = parent->first.get();
+    const char* name = parent->second.c_str();
+    // Open the entry itself without following it, so that chmod can never
+    // land on a link's target.
+    NativeFd fd(::openat(dirfd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (fd.valid()) {
+        struct stat st {};
+        if (::fstat(fd.get(), &st) != 0)
+            return errno_error(path, errno);
+        if ((st.st_mode & S_IWUSR) == 0 && ::fchmod(fd.get(), (st.st_mode & 07777) | S_IWUSR) != 0)
+            return errno_error(path, errno);
+        return {};
+    }
+    if (errno == ELOOP)
+        return {};  // a link: it has no attribute of its own to clear
+    const int open_error = errno;
+    struct stat st {};
+    if (::fstatat(dirfd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno_error(path, open_error);
+    if ((st.st_mode & S_IWUSR) != 0)
+        return {};
+    if (::fchmodat(dirfd, name, (st.st_mode & 07777) | S_IWUSR, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno_error(path, errno);
+    return {};
+}
+
+std::unique_ptr<PlatformServices> make_native_platform()
+{
+    return std::make_unique<LinuxPlatform>();
+}
+
+}  // namespace sorvane

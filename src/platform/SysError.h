@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+
+namespace sorvane {
+
+// A failed system call, kept as a value: which path it concerned, the
+// operating system's own error number and its message.
+struct SysError {
+    std::string path;
+    int code = 0;                    // errno on Linux, GetLastError()/HRESULT on Windows
+    std::string message;             // the system's text for `code`
+    bool permission_denied = false;  // EACCES/EPERM, ERROR_ACCESS_DENIED
+
+    // "message: path" — the form shown in log lines and on stderr.
+    std::string text() const;
+};
+
+}  // namespace sorvane

@@ -1,0 +1,115 @@
+#include "GuiStart.h"
+
+#include "MainWindow.h"
+#include "PlatformServices.h"
+
+#include <QApplication>
+#include <QWidget>
+
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <string>
+#include <typeinfo>
+
+#if defined(__GLIBC__)
+#include <cxxabi.h>
+#include <execinfo.h>
+#endif
+
+namespace sorvane {
+
+namespace {
+
+void copy_text(char* dst, std::size_t size, const std::string& text)
+{
+    std::snprintf(dst, size, "%s", text.c_str());
+}
+
+// The type of the exception being handled, demangled where possible.
+std::string current_exception_type()
+{
+#if defined(__GLIBC__)
+    if (const std::type_info* t = abi::__cxa_current_exception_type()) {
+        int status = 0;
+        char* name = abi::__cxa_demangle(t->name(), nullptr, nullptr, &status);
+        std::string out = status == 0 && name ? name : t->name();
+        std::free(name);
+        return out;
+    }
+#endif
+    return "unknown exception";
+}
+
+// The calls that led here: as much of a trace as the platform gives.
+std::string stack_trace()
+{
+#if defined(__GLIBC__)
+    void* frames[64];
+    const int n = backtrace(frames, 64);
+    char** symbols = backtrace_symbols(frames, n);
+    std::string out;
+    for (int i = 0; i < n; ++i)
+        out += "  " + std::string(symbols ? symbols[i] : "?") + "\n";
+    std::free(symbols);
+    return out;
+#else
+    return "  (no stack trace on this platform)\n";
+#endif
+}
+
+void describe_failure(SorvaneGuiFailure* failure, const std::string& what)
+{
+    if (!failure)
+        return;
+    failure->failed = 1;
+    copy_text(failure->message, sizeof failure->message, what);
+    const std::string trace = "Traceback (" + current_exception_type() + "):\n" + stack_trace() +
+                              current_exception_type() + ": " + what + "\n";
+    copy_text(failure->trace, sizeof failure->trace, trace);
+}
+
+}  // namespace
+
+int GuiStart::run(int& argc, char** argv, SorvaneGuiFailure* failure)
+{
+    return run_with(argc, argv, failure, [] { return std::make_unique<MainWindow>(); });
+}
+
+int GuiStart::run_with(int& argc, char** argv, SorvaneGuiFailure* failure, const WindowFactory& make_window)
+{
+    if (failure)
+        std::memset(failure, 0, sizeof *failure);
+
+    QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling, true);
+    QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps, true);
+
+    PlatformServices& platform = platform_services();
+    (void)platform.set_dpi_awareness();  // already set by the manifest, or unsupported: either way fine
+
+    // Relative names (the log file of the About page) resolve beside the program.
+    if (auto dir = platform.executable_directory())
+        (void)platform.set_working_directory(*dir);
+
+    std::unique_ptr<QApplication> app;
+    std::unique_ptr<QWidget> window;
+    try {
+        app = std::make_unique<QApplication>(argc, argv);
+        QApplication::setApplicationName("Sorvane");
+        QApplication::setOrganizationName(QString::fromUtf8("NIMBRA工作室"));
+        QApplication::setAttribute(Qt::AA_UseHighDpiPixmaps, true);
+        window = make_window();
+        window->show();
+    } catch (const std::exception& e) {
+        describe_failure(failure, e.what());
+        return 0;
+    } catch (...) {
+        describe_failure(failure, "unknown error");
+        return 0;
+    }
+    const int code = QApplication::exec();
+    window.reset();  // the window goes before the application object
+    return code;
+}
+
+}  // namespace sorvane

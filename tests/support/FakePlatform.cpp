@@ -1,0 +1,275 @@
+#include "FakePlatform.h"
+
+#include <cctype>
+
+#ifndef _WIN32
+#include "LinuxPlatform.h"
+#endif
+
+namespace sorvane::testing {
+
+namespace {
+
+SysError make_error(const std::string& path, int code, const std::string& message, bool permission)
+{
+    SysError e;
+    e.path = path;
+    e.code = code;
+    e.message = message;
+    e.permission_denied = permission;
+    return e;
+}
+
+}  // namespace
+
+SysError permission_denied_error(const std::string& path)
+{
+    return make_error(path, 13, "Permission denied", true);
+}
+
+FakePlatform::FakePlatform(std::unique_ptr<PlatformServices> inner) : inner_(std::move(inner)) {}
+
+std::unique_ptr<PlatformServices> FakePlatform::make_test_inner_platform()
+{
+#ifdef _WIN32
+    return make_native_platform();
+#else
+    return std::make_unique<LinuxPlatform>(DriveMap::parse("C=/"));
+#endif
+}
+
+void FakePlatform::map_drive(char letter, const std::string& inner_folder)
+{
+    drives_[static_cast<char>(std::toupper(static_cast<unsigned char>(letter)))] = inner_folder;
+}
+
+void FakePlatform::set_env(const std::string& name, std::optional<std::string> value)
+{
+    env_[name] = std::move(value);
+}
+
+std::optional<std::string> FakePlatform::translate(const std::string& path) const
+{
+    if (path.size() < 2 || path[1] != ':')
+        return std::nullopt;
+    const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(path[0])));
+    const auto it = drives_.find(letter);
+    if (it == drives_.end())
+        return std::nullopt;
+    std::string rest = path.substr(2);
+    if (!rest.empty() && rest[0] == '\\')
+        rest.erase(0, 1);
+    if (rest.empty())
+        return it->second;
+    std::string base = it->second;
+    if (!base.empty() && base.back() == '\\')
+        base.pop_back();
+    return base + "\\" + rest;
+}
+
+std::vector<std::string> FakePlatform::opened_paths() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return opened_;
+}
+
+int FakePlatform::list_calls() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return list_calls_;
+}
+
+Result<std::vector<std::string>> FakePlatform::list_drive_roots()
+{
+    if (drive_enumeration_fails)
+        return make_error("", 1, "drive enumeration failed", false);
+    if (drive_roots)
+        return *drive_roots;
+    std::vector<std::string> roots;
+    for (const auto& d : drives_)
+        roots.push_back(std::string(1, d.first) + ":\\");
+    return roots;
+}
+
+bool FakePlatform::drive_exists(const std::string& root)
+{
+    if (drive_roots) {
+        for (const auto& r : *drive_roots) {
+            if (r == root)
+                return true;
+        }
+        return false;
+    }
+    const auto t = translate(root);
+    if (!t)
+        return false;
+    auto info = inner_->file_info(*t);
+    return info && info->type == EntryType::Directory;
+}
+
+bool FakePlatform::drive_enumeration_available()
+{
+    return !drive_enumeration_missing;
+}
+
+Result<bool> FakePlatform::is_elevated()
+{
+    if (elevated)
+        return *elevated;
+    return false;
+}
+
+Status FakePlatform::set_dpi_awareness()
+{
+    return {};
+}
+
+Result<DiskUsage> FakePlatform::query_disk_usage(const std::string& root)
+{
+    const auto it = disk_usage.find(root);
+    if (it != disk_usage.end())
+        return it->second;
+    const auto t = translate(root);
+    if (!t)
+        return make_error(root, 3, "The system cannot find the path specified.", false);
+    return inner_->query_disk_usage(t->substr(0, 2) + "\\");
+}
+
+bool FakePlatform::recycle_bin_available()
+{
+    return !recycle_bin_missing;
+}
+
+Result<std::vector<RecycleBinItem>> FakePlatform::list_recycle_bin()
+{
+    if (recycle_bin_list_fails)
+        return make_error("recycle bin", 5, "recycle bin cannot be read", false);
+    if (recycle_bin_items)
+        return *recycle_bin_items;
+    return inner_->list_recycle_bin();
+}
+
+Status FakePlatform::empty_recycle_bin()
+{
+    if (recycle_bin_empty_fails)
+        return make_error("recycle bin", 5, "recycle bin cannot be emptied", false);
+    if (recycle_bin_items) {
+        recycle_bin_items->clear();
+        return {};
+    }
+    return inner_->empty_recycle_bin();
+}
+
+Status FakePlatform::open_with_default_app(const std::string& native_path)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    opened_.push_back(native_path);
+    return {};
+}
+
+std::optional<std::string> FakePlatform::environment_variable(const std::string& name)
+{
+    const auto it = env_.find(name);
+    if (it == env_.end())
+        return std::nullopt;
+    return it->second;
+}
+
+std::optional<std::string> FakePlatform::home_directory()
+{
+    return home_;
+}
+
+std::string FakePlatform::system_temp_directory()
+{
+    return system_temp_;
+}
+
+Result<std::string> FakePlatform::executable_directory()
+{
+    return inner_->executable_directory();
+}
+
+Status FakePlatform::set_working_directory(const std::string& native_path)
+{
+    return inner_->set_working_directory(native_path);
+}
+
+Result<std::vector<DirEntry>> FakePlatform::list_directory(const std::string& path, bool with_details)
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        ++list_calls_;
+    }
+    if (unlistable.count(path))
+        return permission_denied_error(path);
+    const auto t = translate(path);
+    if (!t)
+        return make_error(path, 3, "The system cannot find the path specified.", false);
+    auto entries = inner_->list_directory(*t, with_details);
+    if (!entries)
+        return SysError{path, entries.error().code, entries.error().message, entries.error().permission_denied};
+    if (!size_unreadable.empty()) {
+        const std::string prefix = path.back() == '\\' ? path : path + "\\";
+        for (DirEntry& e : *entries) {
+            if (size_unreadable.count(prefix + e.name))
+                e.stat_ok = false;
+        }
+    }
+    return entries;
+}
+
+Result<FileInfo> FakePlatform::file_info(const std::string& path)
+{
+    if (size_unreadable.count(path))
+        return permission_denied_error(path);
+    const auto t = translate(path);
+    if (!t)
+        return make_error(path, 3, "The system cannot find the path specified.", false);
+    auto info = inner_->file_info(*t);
+    if (!info)
+        return SysError{path, info.error().code, info.error().message, info.error().permission_denied};
+    return info;
+}
+
+std::optional<SysError> FakePlatform::removal_fault(const std::string& path) const
+{
+    if (removal_refused.count(path))
+        return permission_denied_error(path);
+    if (removal_failing.count(path))
+        return make_error(path, 32, "The process cannot access the file because it is being used by another process.",
+                          false);
+    return std::nullopt;
+}
+
+Status FakePlatform::remove_file(const std::string& path)
+{
+    if (auto fault = removal_fault(path))
+        return *fault;
+    const auto t = translate(path);
+    if (!t)
+        return make_error(path, 3, "The system cannot find the path specified.", false);
+    return inner_->remove_file(*t);
+}
+
+Status FakePlatform::remove_directory(const std::string& path)
+{
+    if (auto fault = removal_fault(path))
+        return *fault;
+    const auto t = translate(path);
+    if (!t)
+        return make_error(path, 3, "The system cannot find the path specified.", false);
+    return inner_->remove_directory(*t);
+}
+
+Status FakePlatform::clear_read_only(const std::string& path)
+{
+    if (clear_read_only_refused.count(path))
+        return permission_denied_error(path);
+    const auto t = translate(path);
+    if (!t)
+        return make_error(path, 3, "The system cannot find the path specified.", false);
+    return inner_->clear_read_only(*t);
+}
+
+}  // namespace sorvane::testing

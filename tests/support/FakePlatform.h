@@ -1,0 +1,101 @@
+#pragma once
+
+#include "PlatformServices.h"
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace sorvane::testing {
+
+// A PlatformServices for tests. It forwards to a real implementation (the
+// "inner" one) but
+//  - maps drive letters onto fixture folders: with 'C' mapped to a folder,
+//    "C:\Windows\Prefetch" is that folder's "Windows\Prefetch";
+//  - answers environment variables, home and temp folder from its own table
+//    (everything unset unless a test sets it), never from the process;
+//  - injects the faults that root cannot produce with chmod: a folder that
+//    cannot be listed, a size that cannot be read, a refused removal, a
+//    recycle bin that is missing or fails, a failing drive enumeration...
+// Fault tables are keyed by the path as the engine passes it.
+class FakePlatform : public PlatformServices {
+public:
+    explicit FakePlatform(std::unique_ptr<PlatformServices> inner = make_test_inner_platform());
+
+    // The real platform the fake forwards to: on Linux a drive map "C=/",
+    // whatever SORVANE_DRIVES says; on Windows the system itself.
+    static std::unique_ptr<PlatformServices> make_test_inner_platform();
+    PlatformServices& inner() { return *inner_; }
+
+    // --- set-up -----------------------------------------------------------
+    void map_drive(char letter, const std::string& inner_folder);  // inner folder in Windows form
+    void set_env(const std::string& name, std::optional<std::string> value);
+    void set_home(std::optional<std::string> home) { home_ = std::move(home); }
+    void set_system_temp(std::string path) { system_temp_ = std::move(path); }
+
+    std::set<std::string> unlistable;           // list_directory fails (permission denied)
+    std::set<std::string> size_unreadable;      // size/time of these files cannot be read
+    std::set<std::string> removal_refused;      // remove_* fails with permission denied
+    std::set<std::string> removal_failing;      // remove_* fails with another error (locked)
+    std::set<std::string> clear_read_only_refused;
+    bool drive_enumeration_missing = false;
+    bool drive_enumeration_fails = false;
+    std::optional<std::vector<std::string>> drive_roots;  // overrides the mapped letters
+    std::optional<Result<bool>> elevated;       // default: not elevated
+    std::map<std::string, Result<DiskUsage>> disk_usage;  // by root; others go to the inner platform
+    bool recycle_bin_missing = false;
+    bool recycle_bin_list_fails = false;
+    bool recycle_bin_empty_fails = false;
+    // When set, the bin holds these items (and emptying clears the list);
+    // otherwise the inner platform's bin is used.
+    std::optional<std::vector<RecycleBinItem>> recycle_bin_items;
+
+    std::vector<std::string> opened_paths() const;
+    int list_calls() const;
+
+    // --- PlatformServices -----------------------------------------------------
+    Result<std::vector<std::string>> list_drive_roots() override;
+    bool drive_exists(const std::string& root) override;
+    bool drive_enumeration_available() override;
+    Result<bool> is_elevated() override;
+    Status set_dpi_awareness() override;
+    Result<DiskUsage> query_disk_usage(const std::string& root) override;
+    bool recycle_bin_available() override;
+    Result<std::vector<RecycleBinItem>> list_recycle_bin() override;
+    Status empty_recycle_bin() override;
+    Status open_with_default_app(const std::string& native_path) override;
+    std::optional<std::string> environment_variable(const std::string& name) override;
+    std::optional<std::string> home_directory() override;
+    std::string system_temp_directory() override;
+    Result<std::string> executable_directory() override;
+    Status set_working_directory(const std::string& native_path) override;
+    Result<std::vector<DirEntry>> list_directory(const std::string& path, bool with_details) override;
+    Result<FileInfo> file_info(const std::string& path) override;
+    Status remove_file(const std::string& path) override;
+    Status remove_directory(const std::string& path) override;
+    Status clear_read_only(const std::string& path) override;
+
+    // The inner path for a path of the fake's drives; nullopt off every drive.
+    std::optional<std::string> translate(const std::string& path) const;
+
+private:
+    std::optional<SysError> removal_fault(const std::string& path) const;
+
+    std::unique_ptr<PlatformServices> inner_;
+    std::map<char, std::string> drives_;
+    std::map<std::string, std::optional<std::string>> env_;
+    std::optional<std::string> home_;
+    std::string system_temp_;
+    mutable std::mutex mutex_;
+    std::vector<std::string> opened_;
+    int list_calls_ = 0;
+};
+
+// A SysError as the system would give it for "permission denied".
+SysError permission_denied_error(const std::string& path);
+
+}  // namespace sorvane::testing

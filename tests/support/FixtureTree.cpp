@@ -1,0 +1,168 @@
+#include "FixtureTree.h"
+
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <random>
+#include <stdexcept>
+#include <system_error>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace fs = std::filesystem;
+
+namespace sorvane::testing {
+
+namespace {
+
+fs::path relative_path(const std::string& relative)
+{
+    std::string r = relative;
+    for (char& c : r) {
+        if (c == '\\')
+            c = '/';
+    }
+    return fs::u8path(r);
+}
+
+std::string unique_name()
+{
+    static std::atomic<int> counter{0};
+    std::random_device rd;
+    return "sorvane-test-" + std::to_string(rd()) + "-" + std::to_string(counter++);
+}
+
+}  // namespace
+
+std::int64_t now_ns()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+FixtureTree::FixtureTree()
+{
+    root_ = fs::temp_directory_path() / unique_name();
+    fs::create_directories(root_);
+#ifndef _WIN32
+    // Follow the real folder: the tree must contain no link of its own.
+    root_ = fs::canonical(root_);
+#endif
+}
+
+FixtureTree::~FixtureTree()
+{
+    std::error_code ec;
+    // Read-only entries would block the clean-up on Windows.
+    for (auto it = fs::recursive_directory_iterator(root_, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec)) {
+        if (!it->is_symlink(ec))
+            fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
+    }
+    fs::remove_all(root_, ec);  // never follows links
+}
+
+fs::path FixtureTree::native(const std::string& relative) const
+{
+    return relative.empty() ? root_ : root_ / relative_path(relative);
+}
+
+std::string FixtureTree::windows_path(const std::string& relative) const
+{
+    const fs::path p = native(relative);
+#ifdef _WIN32
+    std::string s = p.u8string();
+    for (char& c : s) {
+        if (c == '/')
+            c = '\\';
+    }
+    return s;
+#else
+    std::string s = p.string();  // the Linux test platform maps C: to "/"
+    std::string out = "C:";
+    for (char c : s)
+        out += (c == '/') ? '\\' : c;
+    return out;
+#endif
+}
+
+void FixtureTree::write_file(const std::string& relative, std::uint64_t size, std::optional<std::int64_t> age_seconds)
+{
+    const fs::path p = native(relative);
+    fs::create_directories(p.parent_path());
+    {
+        std::ofstream out(p, std::ios::binary | std::ios::trunc);
+        if (!out)
+            throw std::runtime_error("cannot create fixture file " + p.u8string());
+        if (size > 0 && size <= 4096)
+            out << std::string(static_cast<std::size_t>(size), 'x');
+    }
+    if (size > 4096)
+        fs::resize_file(p, size);
+    if (age_seconds)
+        set_mtime_ns(relative, now_ns() - *age_seconds * 1000000000LL);
+}
+
+void FixtureTree::make_dir(const std::string& relative)
+{
+    fs::create_directories(native(relative));
+}
+
+void FixtureTree::set_mtime_ns(const std::string& relative, std::int64_t mtime_ns)
+{
+    const fs::path p = native(relative);
+#ifdef _WIN32
+    HANDLE h = CreateFileW(p.wstring().c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        throw std::runtime_error("cannot open fixture file for its time");
+    const long long ticks = mtime_ns / 100 + 116444736000000000LL;
+    FILETIME ft;
+    ft.dwLowDateTime = static_cast<DWORD>(ticks & 0xffffffff);
+    ft.dwHighDateTime = static_cast<DWORD>(ticks >> 32);
+    SetFileTime(h, nullptr, nullptr, &ft);
+    CloseHandle(h);
+#else
+    struct timespec times[2];
+    times[0].tv_sec = 0;
+    times[0].tv_nsec = UTIME_OMIT;
+    times[1].tv_sec = static_cast<time_t>(mtime_ns / 1000000000LL);
+    times[1].tv_nsec = static_cast<long>(mtime_ns % 1000000000LL);
+    if (::utimensat(AT_FDCWD, p.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0)
+        throw std::runtime_error("cannot set fixture time");
+#endif
+}
+
+void FixtureTree::set_read_only(const std::string& relative)
+{
+    const fs::path p = native(relative);
+#ifdef _WIN32
+    SetFileAttributesW(p.wstring().c_str(), GetFileAttributesW(p.wstring().c_str()) | FILE_ATTRIBUTE_READONLY);
+#else
+    fs::permissions(p, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+#endif
+}
+
+bool FixtureTree::make_dir_link(const std::string& relative, const fs::path& target)
+{
+    std::error_code ec;
+    fs::create_directories(native(relative).parent_path(), ec);
+    fs::create_directory_symlink(target, native(relative), ec);
+    return !ec;
+}
+
+bool FixtureTree::exists(const std::string& relative) const
+{
+    std::error_code ec;
+    return fs::exists(fs::symlink_status(native(relative), ec));
+}
+
+}  // namespace sorvane::testing

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace sorvane::testing {
+
+// A scratch folder tree for one test, removed again at the end. Relative
+// names may use '\' or '/'. windows_path() gives a path of the tree in the
+// form the test platform's inner implementation speaks, ready for
+// FakePlatform::map_drive.
+class FixtureTree {
+public:
+    FixtureTree();
+    ~FixtureTree();
+    FixtureTree(const FixtureTree&) = delete;
+    FixtureTree& operator=(const FixtureTree&) = delete;
+
+    std::filesystem::path native(const std::string& relative = {}) const;
+    std::string windows_path(const std::string& relative = {}) const;
+
+    // Writes a file of `size` bytes (sparse where the file system allows),
+    // creating its folders. With `age_seconds`, its modification time lies
+    // that many seconds in the past.
+    void write_file(const std::string& relative, std::uint64_t size = 1,
+                    std::optional<std::int64_t> age_seconds = std::nullopt);
+    void make_dir(const std::string& relative);
+    void set_mtime_ns(const std::string& relative, std::int64_t mtime_ns);
+    void set_read_only(const std::string& relative);
+    // A symbolic link (a directory link on Windows) at `relative` to `target`.
+    bool make_dir_link(const std::string& relative, const std::filesystem::path& target);
+    bool exists(const std::string& relative) const;
+
+private:
+    std::filesystem::path root_;
+};
+
+// Current time in nanoseconds since 1970-01-01 UTC.
+std::int64_t now_ns();
+
+}  // namespace sorvane::testing
