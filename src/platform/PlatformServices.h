@@ -100,7 +100,9 @@ public:
                                                          bool with_details) = 0;
     // Information about the path itself; a link is reported as a Link.
     virtual Result<FileInfo> file_info(const std::string& path) = 0;
-    // Removes a file or a link (never its target). A directory is refused.
+    // Removes a file, or a link of any kind (symbolic link, junction, other
+    // reparse point, to a file or to a folder): the link itself, never its
+    // target. A real directory is refused.
     virtual Status remove_file(const std::string& path) = 0;
     // Removes an empty directory, or a link/junction to a directory (the link only).
     virtual Status remove_directory(const std::string& path) = 0;
