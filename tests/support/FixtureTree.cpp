@@ -8,6 +8,8 @@
 #include <system_error>
 
 #ifdef _WIN32
+#include "Win32FixtureOps.h"
+
 #include <windows.h>
 #else
 #include <fcntl.h>
@@ -59,14 +61,19 @@ FixtureTree::FixtureTree()
 
 FixtureTree::~FixtureTree()
 {
+#ifdef _WIN32
+    // The C++ library takes a junction for a folder and would empty its
+    // target: remove the tree with calls that know links.
+    win32::remove_tree(root_.wstring());
+#else
     std::error_code ec;
-    // Read-only entries would block the clean-up on Windows.
     for (auto it = fs::recursive_directory_iterator(root_, ec); !ec && it != fs::recursive_directory_iterator();
          it.increment(ec)) {
         if (!it->is_symlink(ec))
             fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
     }
     fs::remove_all(root_, ec);  // never follows links
+#endif
 }
 
 fs::path FixtureTree::native(const std::string& relative) const
@@ -155,14 +162,22 @@ bool FixtureTree::make_dir_link(const std::string& relative, const fs::path& tar
 {
     std::error_code ec;
     fs::create_directories(native(relative).parent_path(), ec);
+#ifdef _WIN32
+    return win32::make_directory_link(native(relative).wstring(), target.wstring());
+#else
     fs::create_directory_symlink(target, native(relative), ec);
     return !ec;
+#endif
 }
 
 bool FixtureTree::exists(const std::string& relative) const
 {
+#ifdef _WIN32
+    return win32::entry_exists(native(relative).wstring());
+#else
     std::error_code ec;
     return fs::exists(fs::symlink_status(native(relative), ec));
+#endif
 }
 
 }  // namespace sorvane::testing

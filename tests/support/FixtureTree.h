@@ -29,7 +29,9 @@ public:
     void make_dir(const std::string& relative);
     void set_mtime_ns(const std::string& relative, std::int64_t mtime_ns);
     void set_read_only(const std::string& relative);
-    // A symbolic link (a directory link on Windows) at `relative` to `target`.
+    // A symbolic link at `relative` to the folder `target` (on Windows a
+    // directory symbolic link, else a junction). False when the system can
+    // make neither: Wine 8 cannot.
     bool make_dir_link(const std::string& relative, const std::filesystem::path& target);
     bool exists(const std::string& relative) const;
 

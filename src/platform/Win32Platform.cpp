@@ -1,0 +1,459 @@
+#include "Win32Platform.h"
+
+#include "Win32ComScope.h"
+#include "Win32Error.h"
+#include "Win32FindHandle.h"
+#include "Win32Handle.h"
+#include "Win32Path.h"
+#include "Win32PinnedEntry.h"
+#include "Win32RecycleBin.h"
+#include "Win32Text.h"
+
+#include <climits>
+
+#include <windows.h>
+#include <knownfolders.h>
+#include <shellapi.h>
+#include <shlobj.h>
+
+namespace sorvane {
+
+using namespace win32;
+
+namespace {
+
+// Not in every SDK's headers: "An operation is not supported on a directory".
+constexpr DWORD kDirectoryNotSupported = 336;
+// FileDispositionInfoEx and its flags (Windows 10 1607 on); not every SDK
+// declares them for the Windows version this is built for.
+constexpr auto kFileDispositionInfoEx = static_cast<FILE_INFO_BY_HANDLE_CLASS>(21);
+constexpr DWORD kDispositionDelete = 0x1;
+constexpr DWORD kDispositionPosixSemantics = 0x2;
+struct DispositionInfoEx {
+    DWORD Flags;
+};
+// FILETIME of 1970-01-01 00:00 UTC, in 100 ns ticks since 1601.
+constexpr std::int64_t kUnixEpochTicks = 116444736000000000LL;
+
+std::int64_t filetime_to_ns(const FILETIME& ft)
+{
+    const std::uint64_t ticks = (static_cast<std::uint64_t>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;
+    const std::int64_t since_epoch = static_cast<std::int64_t>(ticks) - kUnixEpochTicks;
+    // Beyond what nanoseconds in 64 bits can hold (before 1678, after 2262): clamp.
+    if (since_epoch > LLONG_MAX / 100)
+        return LLONG_MAX;
+    if (since_epoch < LLONG_MIN / 100)
+        return LLONG_MIN;
+    return since_epoch * 100;
+}
+
+EntryType type_of(DWORD attributes)
+{
+    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT)
+        return EntryType::Link;  // symbolic link, junction, mount point, any other reparse point
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY)
+        return EntryType::Directory;
+    if (attributes & FILE_ATTRIBUTE_DEVICE)
+        return EntryType::Other;
+    return EntryType::File;
+}
+
+std::uint64_t size_of(DWORD high, DWORD low)
+{
+    return (static_cast<std::uint64_t>(high) << 32) | low;
+}
+
+bool is_dot_or_dotdot(const wchar_t* n)
+{
+    return n[0] == L'.' && (n[1] == L'\0' || (n[1] == L'.' && n[2] == L'\0'));
+}
+
+// "C:\" for "C:", "c:\" or "C:\"; empty when `root` is no drive root.
+std::wstring drive_root(const std::string& root)
+{
+    const bool letter = !root.empty() && ((root[0] >= 'A' && root[0] <= 'Z') || (root[0] >= 'a' && root[0] <= 'z'));
+    if (!letter || root.size() < 2 || root[1] != ':' || root.size() > 3 || (root.size() == 3 && root[2] != '\\'))
+        return {};
+    return std::wstring(1, static_cast<wchar_t>(root[0])) + L":\\";
+}
+
+// No "insert a disk" box for an empty drive while it is probed.
+class NoCriticalErrorBoxes {
+public:
+    NoCriticalErrorBoxes() { SetThreadErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX, &old_); }
+    ~NoCriticalErrorBoxes() { SetThreadErrorMode(old_, nullptr); }
+    NoCriticalErrorBoxes(const NoCriticalErrorBoxes&) = delete;
+    NoCriticalErrorBoxes& operator=(const NoCriticalErrorBoxes&) = delete;
+
+private:
+    DWORD old_ = 0;
+};
+
+// Marks a pinned entry for deletion; it goes when the handle closes. The
+// POSIX form takes the name away at once even while another program keeps
+// the file open (so that its folder can go right after); where the file
+// system does not offer it, the classic form is used. Neither ignores the
+// read-only attribute: such a file stays until clear_read_only.
+Status delete_through_handle(HANDLE h, const std::string& path)
+{
+    DispositionInfoEx ex{kDispositionDelete | kDispositionPosixSemantics};
+    if (SetFileInformationByHandle(h, kFileDispositionInfoEx, &ex, sizeof ex))
+        return {};
+    const DWORD err = GetLastError();
+    if (err != ERROR_INVALID_PARAMETER && err != ERROR_NOT_SUPPORTED && err != ERROR_INVALID_FUNCTION &&
+        err != ERROR_CALL_NOT_IMPLEMENTED)
+        return error_from_code(path, err);
+    FILE_DISPOSITION_INFO classic{};
+    classic.DeleteFile = TRUE;
+    if (!SetFileInformationByHandle(h, FileDispositionInfo, &classic, sizeof classic))
+        return last_error(path);
+    return {};
+}
+
+std::optional<std::wstring> wide_environment_variable(const wchar_t* name)
+{
+    std::wstring buf(256, L'\0');
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        SetLastError(ERROR_SUCCESS);
+        const DWORD n = GetEnvironmentVariableW(name, buf.data(), static_cast<DWORD>(buf.size()));
+        if (n == 0)
+            return std::nullopt;  // unset, or set to nothing
+        if (n < buf.size()) {
+            buf.resize(n);
+            return buf;
+        }
+        buf.assign(n, L'\0');  // n counts the terminating NUL here
+    }
+    return std::nullopt;
+}
+
+std::wstring without_extended_prefix(const std::wstring& path)
+{
+    if (path.compare(0, 4, L"\\\\?\\") == 0 && path.size() >= 6 && path[5] == L':')
+        return path.substr(4);
+    return path;
+}
+
+}  // namespace
+
+// --- drives and the process ---------------------------------------------------
+
+Result<std::vector<std::string>> Win32Platform::list_drive_roots()
+{
+    std::wstring buf(128, L'\0');
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        const DWORD n = GetLogicalDriveStringsW(static_cast<DWORD>(buf.size()), buf.data());
+        if (n == 0)
+            return last_error("");
+        if (n < buf.size()) {
+            buf.resize(n);
+            break;
+        }
+        buf.assign(n + 1, L'\0');
+    }
+    // "C:\<NUL>D:\<NUL><NUL>", already in letter order.
+    std::vector<std::string> roots;
+    std::size_t pos = 0;
+    while (pos < buf.size()) {
+        const std::size_t end = buf.find(L'\0', pos);
+        const std::size_t stop = end == std::wstring::npos ? buf.size() : end;
+        if (stop > pos)
+            roots.push_back(to_utf8(buf.substr(pos, stop - pos)));
+        pos = stop + 1;
+    }
+    return roots;
+}
+
+bool Win32Platform::drive_exists(const std::string& root)
+{
+    const std::wstring r = drive_root(root);
+    if (r.empty())
+        return false;
+    NoCriticalErrorBoxes quiet;
+    const DWORD attributes = GetFileAttributesW(r.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool Win32Platform::drive_enumeration_available()
+{
+    return true;  // GetLogicalDriveStringsW is part of kernel32
+}
+
+Result<bool> Win32Platform::is_elevated()
+{
+    return IsUserAnAdmin() != FALSE;
+}
+
+Status Win32Platform::set_dpi_awareness()
+{
+    // shcore.dll exists from Windows 8.1 on; before that the call is simply missing.
+    HMODULE shcore = LoadLibraryExW(L"shcore.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    if (!shcore)
+        return last_error("shcore.dll");
+    using SetAwarenessFn = HRESULT(WINAPI*)(int);
+    const auto set_awareness =
+        reinterpret_cast<SetAwarenessFn>(reinterpret_cast<void*>(GetProcAddress(shcore, "SetProcessDpiAwareness")));
+    if (!set_awareness) {
+        const SysError e = last_error("shcore.dll");
+        FreeLibrary(shcore);
+        return e;
+    }
+    const HRESULT hr = set_awareness(2);  // PROCESS_PER_MONITOR_DPI_AWARE
+    FreeLibrary(shcore);
+    if (FAILED(hr))
+        return error_from_hresult("SetProcessDpiAwareness", hr);
+    return {};
+}
+
+Result<DiskUsage> Win32Platform::query_disk_usage(const std::string& root)
+{
+    std::wstring r = drive_root(root);
+    if (r.empty()) {
+        r = to_wide(root);
+        if (!r.empty() && r.back() != L'\\')
+            r += L'\\';
+    }
+    NoCriticalErrorBoxes quiet;
+    ULARGE_INTEGER available{};
+    ULARGE_INTEGER total{};
+    ULARGE_INTEGER total_free{};
+    if (!GetDiskFreeSpaceExW(r.c_str(), &available, &total, &total_free))
+        return last_error(root);
+    DiskUsage usage;
+    usage.total = total.QuadPart;
+    usage.free = total_free.QuadPart;
+    usage.used = usage.total >= usage.free ? usage.total - usage.free : 0;
+    return usage;
+}
+
+void Win32Platform::use_utf8_console()
+{
+    SetConsoleOutputCP(CP_UTF8);
+}
+
+// --- recycle bin ------------------------------------------------------------------
+
+bool Win32Platform::recycle_bin_available()
+{
+    return Win32RecycleBin::available();
+}
+
+Result<std::vector<RecycleBinItem>> Win32Platform::list_recycle_bin()
+{
+    return Win32RecycleBin::list();
+}
+
+Status Win32Platform::empty_recycle_bin()
+{
+    return Win32RecycleBin::empty();
+}
+
+Status Win32Platform::open_with_default_app(const std::string& native_path)
+{
+    Win32ComScope com;  // some handlers are COM objects
+    const std::wstring file = to_wide(native_path);
+    SHELLEXECUTEINFOW info{};
+    info.cbSize = sizeof info;
+    // NOASYNC: the call may come from a thread that ends right after it.
+    info.fMask = SEE_MASK_NOASYNC | SEE_MASK_FLAG_NO_UI;
+    info.lpVerb = L"open";
+    info.lpFile = file.c_str();
+    info.nShow = SW_SHOWNORMAL;
+    if (!ShellExecuteExW(&info))
+        return last_error(native_path);
+    return {};
+}
+
+// --- environment and well-known folders ----------------------------------------
+
+std::optional<std::string> Win32Platform::environment_variable(const std::string& name)
+{
+    const auto value = wide_environment_variable(to_wide(name).c_str());
+    if (!value || value->empty())
+        return std::nullopt;
+    return to_utf8(*value);
+}
+
+std::optional<std::string> Win32Platform::home_directory()
+{
+    if (auto profile = environment_variable("USERPROFILE"))
+        return profile;
+    wchar_t* folder = nullptr;
+    if (FAILED(SHGetKnownFolderPath(FOLDERID_Profile, 0, nullptr, &folder)) || !folder) {
+        CoTaskMemFree(folder);
+        return std::nullopt;
+    }
+    std::string out = to_utf8(folder, std::wcslen(folder));
+    CoTaskMemFree(folder);
+    if (out.empty())
+        return std::nullopt;
+    return out;
+}
+
+std::string Win32Platform::system_temp_directory()
+{
+    wchar_t buf[MAX_PATH + 2];
+    const DWORD n = GetTempPathW(MAX_PATH + 1, buf);
+    if (n == 0 || n > MAX_PATH + 1)
+        return {};
+    std::wstring path(buf, n);
+    // "C:\Users\me\AppData\Local\Temp\" -> without the backslash; a drive root keeps it.
+    if (path.size() > 3 && path.back() == L'\\')
+        path.pop_back();
+    return to_utf8(path);
+}
+
+Result<std::string> Win32Platform::executable_directory()
+{
+    std::wstring buf(MAX_PATH, L'\0');
+    for (int attempt = 0; attempt < 6; ++attempt) {
+        const DWORD n = GetModuleFileNameW(nullptr, buf.data(), static_cast<DWORD>(buf.size()));
+        if (n == 0)
+            return last_error("");
+        if (n < buf.size()) {
+            buf.resize(n);
+            const std::wstring exe = without_extended_prefix(buf);
+            const std::size_t slash = exe.find_last_of(L'\\');
+            if (slash == std::wstring::npos)
+                return error_from_code(to_utf8(exe), ERROR_BAD_PATHNAME);
+            // "C:\app.exe" lies in "C:\", not in "C:".
+            return to_utf8(slash == 2 ? exe.substr(0, 3) : exe.substr(0, slash));
+        }
+        buf.assign(buf.size() * 2, L'\0');  // truncated: try a larger buffer
+    }
+    return error_from_code("", ERROR_INSUFFICIENT_BUFFER);
+}
+
+Status Win32Platform::set_working_directory(const std::string& native_path)
+{
+    if (!SetCurrentDirectoryW(to_wide(native_path).c_str()))
+        return last_error(native_path);
+    return {};
+}
+
+// --- file system ------------------------------------------------------------------
+
+Result<std::vector<DirEntry>> Win32Platform::list_directory(const std::string& path, bool with_details)
+{
+    auto dir = Win32Path::from_utf8(path);
+    if (!dir)
+        return dir.error();
+    // The folder is opened as itself first: a link or junction is not listed
+    // through. The handle is held without FILE_SHARE_DELETE for the whole
+    // listing, so that the folder cannot be renamed away and replaced by a
+    // junction between this check and the listing.
+    Win32Handle pin(CreateFileW(dir->full().c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS,
+                                nullptr));
+    if (!pin.valid())
+        return last_error(path);
+    BY_HANDLE_FILE_INFORMATION self{};
+    if (!GetFileInformationByHandle(pin.get(), &self))
+        return last_error(path);
+    if (self.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
+        return redirected_error(path);
+    if (!(self.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+        return error_from_code(path, ERROR_DIRECTORY);
+
+    WIN32_FIND_DATAW data;
+    Win32FindHandle find(FindFirstFileExW(dir->search_pattern().c_str(), FindExInfoBasic, &data,
+                                          FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH));
+    std::vector<DirEntry> entries;
+    if (!find.valid()) {
+        const DWORD err = GetLastError();
+        if (err == ERROR_FILE_NOT_FOUND || err == ERROR_NO_MORE_FILES)
+            return entries;  // an empty drive root has not even "." and ".."
+        return error_from_code(path, err);
+    }
+    do {
+        if (is_dot_or_dotdot(data.cFileName))
+            continue;
+        // A host name that holds a separator (Wine shows such Unix names) has
+        // no Windows form: it cannot be opened again, so it is left out.
+        if (std::wcschr(data.cFileName, L'\\') || std::wcschr(data.cFileName, L'/'))
+            continue;
+        DirEntry entry;
+        entry.name = to_utf8(data.cFileName, std::wcslen(data.cFileName));
+        entry.type = type_of(data.dwFileAttributes);
+        if (with_details) {
+            // The listing already carries everything: no query per entry.
+            entry.stat_ok = true;
+            entry.size = size_of(data.nFileSizeHigh, data.nFileSizeLow);
+            entry.mtime_ns = filetime_to_ns(data.ftLastWriteTime);
+            entry.read_only = (data.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
+        }
+        entries.push_back(std::move(entry));
+    } while (FindNextFileW(find.get(), &data));
+    const DWORD err = GetLastError();
+    if (err != ERROR_NO_MORE_FILES)
+        return error_from_code(path, err);  // a listing cut short is no listing
+    return entries;
+}
+
+Result<FileInfo> Win32Platform::file_info(const std::string& path)
+{
+    auto p = Win32Path::from_utf8(path);
+    if (!p)
+        return p.error();
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    // Reports a link itself, never its target.
+    if (!GetFileAttributesExW(p->full().c_str(), GetFileExInfoStandard, &data))
+        return last_error(path);
+    FileInfo info;
+    info.type = type_of(data.dwFileAttributes);
+    info.size = size_of(data.nFileSizeHigh, data.nFileSizeLow);
+    info.mtime_ns = filetime_to_ns(data.ftLastWriteTime);
+    info.read_only = (data.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
+    return info;
+}
+
+Status Win32Platform::remove_file(const std::string& path)
+{
+    auto entry = Win32PinnedEntry::open(path, DELETE);
+    if (!entry)
+        return entry.error();
+    if (entry->is_directory() && !entry->is_link())
+        return error_from_code(path, kDirectoryNotSupported);  // a real folder is remove_directory's
+    return delete_through_handle(entry->handle(), path);
+}
+
+Status Win32Platform::remove_directory(const std::string& path)
+{
+    auto entry = Win32PinnedEntry::open(path, DELETE);
+    if (!entry)
+        return entry.error();
+    // An empty folder, or a link or junction to a folder (the link goes, its
+    // target is not touched). A non-empty folder fails with ERROR_DIR_NOT_EMPTY.
+    if (!entry->is_directory())
+        return error_from_code(path, ERROR_DIRECTORY);
+    return delete_through_handle(entry->handle(), path);
+}
+
+Status Win32Platform::clear_read_only(const std::string& path)
+{
+    auto entry = Win32PinnedEntry::open(path, FILE_WRITE_ATTRIBUTES);
+    if (!entry)
+        return entry.error();
+    if (!(entry->attributes() & FILE_ATTRIBUTE_READONLY))
+        return {};
+    // Only the attributes that can be set are passed back; zero would mean
+    // "leave unchanged", so an entry left with none gets NORMAL. Zero times
+    // leave the times as they are.
+    constexpr DWORD kSettable = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                                FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_OFFLINE |
+                                FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+    FILE_BASIC_INFO basic{};
+    basic.FileAttributes = entry->attributes() & kSettable & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY);
+    if (basic.FileAttributes == 0)
+        basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
+    if (!SetFileInformationByHandle(entry->handle(), FileBasicInfo, &basic, sizeof basic))
+        return last_error(path);
+    return {};
+}
+
+std::unique_ptr<PlatformServices> make_native_platform()
+{
+    return std::make_unique<Win32Platform>();
+}
+
+}  // namespace sorvane

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "PlatformServices.h"
+
+namespace sorvane {
+
+// The Windows implementation: wide-character Win32 calls on extended-length
+// paths, removals through handles pinned to the requested path, and the
+// shell's recycle bin.
+class Win32Platform : public PlatformServices {
+public:
+    Result<std::vector<std::string>> list_drive_roots() override;
+    bool drive_exists(const std::string& root) override;
+    bool drive_enumeration_available() override;
+    Result<bool> is_elevated() override;
+    Status set_dpi_awareness() override;
+    Result<DiskUsage> query_disk_usage(const std::string& root) override;
+    void use_utf8_console() override;
+
+    bool recycle_bin_available() override;
+    Result<std::vector<RecycleBinItem>> list_recycle_bin() override;
+    Status empty_recycle_bin() override;
+
+    Status open_with_default_app(const std::string& native_path) override;
+
+    std::optional<std::string> environment_variable(const std::string& name) override;
+    std::optional<std::string> home_directory() override;
+    std::string system_temp_directory() override;
+    Result<std::string> executable_directory() override;
+    Status set_working_directory(const std::string& native_path) override;
+
+    Result<std::vector<DirEntry>> list_directory(const std::string& path, bool with_details) override;
+    Result<FileInfo> file_info(const std::string& path) override;
+    Status remove_file(const std::string& path) override;
+    Status remove_directory(const std::string& path) override;
+    Status clear_read_only(const std::string& path) override;
+};
+
+}  // namespace sorvane

@@ -1,0 +1,204 @@
+#include "Win32RecycleBin.h"
+
+#include "Win32ComPtr.h"
+#include "Win32ComScope.h"
+#include "Win32Error.h"
+#include "Win32Text.h"
+
+#include <cstring>
+#include <memory>
+#include <optional>
+
+#include <windows.h>
+#include <oleauto.h>
+#include <shellapi.h>
+#include <shlobj.h>
+#include <shlwapi.h>
+
+namespace sorvane::win32 {
+
+namespace {
+
+const char* const kBinName = "recycle bin";
+
+// PKEY_Size: the size column of shell folders; in the recycle bin it is the
+// item's original size (a folder's whole tree).
+const SHCOLUMNID kSizeColumn = {{0xB725F130, 0x47EF, 0x101A, {0xA5, 0xF1, 0x02, 0x60, 0x8C, 0x9E, 0xEB, 0xAC}}, 12};
+
+using EmptyRecycleBinFn = HRESULT(WINAPI*)(HWND, LPCWSTR, DWORD);
+using QueryRecycleBinFn = HRESULT(WINAPI*)(LPCWSTR, LPSHQUERYRBINFO);
+
+struct BinFunctions {
+    EmptyRecycleBinFn empty = nullptr;
+    QueryRecycleBinFn query = nullptr;
+};
+
+// Looked up once and kept: shell32 stays loaded for the life of the process.
+const BinFunctions& bin_functions()
+{
+    static const BinFunctions functions = [] {
+        BinFunctions f;
+        HMODULE shell32 = LoadLibraryExW(L"shell32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+        if (shell32) {
+            f.empty = reinterpret_cast<EmptyRecycleBinFn>(
+                reinterpret_cast<void*>(GetProcAddress(shell32, "SHEmptyRecycleBinW")));
+            f.query = reinterpret_cast<QueryRecycleBinFn>(
+                reinterpret_cast<void*>(GetProcAddress(shell32, "SHQueryRecycleBinW")));
+        }
+        return f;
+    }();
+    return functions;
+}
+
+struct CoTaskMemDeleter {
+    void operator()(void* p) const { CoTaskMemFree(p); }
+};
+using ItemIdList = std::unique_ptr<ITEMIDLIST, CoTaskMemDeleter>;
+
+bool running_under_wine()
+{
+    static const bool wine = [] {
+        HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+        return ntdll && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+    }();
+    return wine;
+}
+
+std::optional<std::uint64_t> variant_size(const VARIANT& v)
+{
+    switch (v.vt) {
+    case VT_UI8: return v.ullVal;
+    case VT_UI4: return v.ulVal;
+    case VT_UINT: return v.uintVal;
+    case VT_I8: return v.llVal >= 0 ? std::optional<std::uint64_t>(static_cast<std::uint64_t>(v.llVal)) : std::nullopt;
+    case VT_I4: return v.lVal >= 0 ? std::optional<std::uint64_t>(static_cast<std::uint64_t>(v.lVal)) : std::nullopt;
+    case VT_INT: return v.intVal >= 0 ? std::optional<std::uint64_t>(static_cast<std::uint64_t>(v.intVal)) : std::nullopt;
+    default: return std::nullopt;
+    }
+}
+
+// Wine's recycle-bin folder implements no GetDetailsEx, and its size column
+// is text rounded to kilobytes. Its item identifiers hold the find data of
+// the file in the host's Trash folder (a zero type byte, WIN32_FIND_DATAW,
+// then the Trash file's name), which gives the exact size. Only an
+// identifier of exactly that shape is read; a folder's size is not recorded
+// there, so it stays unknown.
+std::optional<std::uint64_t> wine_item_size(LPCITEMIDLIST child)
+{
+    if (!running_under_wine())
+        return std::nullopt;
+    const std::size_t cb = child->mkid.cb;
+    const std::size_t head = sizeof(child->mkid.cb) + 1 + sizeof(WIN32_FIND_DATAW);
+    if (cb < head + sizeof(wchar_t) || child->mkid.abID[0] != 0)
+        return std::nullopt;
+    const std::size_t name_bytes = cb - head;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(child);
+    if (name_bytes % sizeof(wchar_t) != 0 || bytes[cb - 1] != 0 || bytes[cb - 2] != 0)
+        return std::nullopt;
+    WIN32_FIND_DATAW data;
+    std::memcpy(&data, child->mkid.abID + 1, sizeof data);
+    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+        return std::nullopt;
+    return (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
+std::optional<std::uint64_t> item_size(IShellFolder2* bin, LPCITEMIDLIST child)
+{
+    VARIANT v;
+    VariantInit(&v);
+    const HRESULT hr = bin->GetDetailsEx(child, &kSizeColumn, &v);
+    if (SUCCEEDED(hr)) {
+        const auto size = variant_size(v);
+        VariantClear(&v);
+        return size;
+    }
+    if (hr == E_NOTIMPL)
+        return wine_item_size(child);
+    return std::nullopt;
+}
+
+std::string item_path(IShellFolder2* bin, LPCITEMIDLIST child)
+{
+    STRRET name{};
+    if (FAILED(bin->GetDisplayNameOf(child, SHGDN_FORPARSING, &name)))
+        return {};
+    wchar_t* text = nullptr;
+    if (FAILED(StrRetToStrW(&name, child, &text)) || !text)
+        return {};
+    std::string out = to_utf8(text, std::wcslen(text));
+    CoTaskMemFree(text);
+    return out;
+}
+
+}  // namespace
+
+bool Win32RecycleBin::available()
+{
+    const BinFunctions& f = bin_functions();
+    return f.empty && f.query;
+}
+
+Result<std::vector<RecycleBinItem>> Win32RecycleBin::list()
+{
+    Win32ComScope com;
+    if (!com.usable())
+        return error_from_hresult(kBinName, com.result());
+    Win32ComPtr<IShellFolder> desktop;
+    HRESULT hr = SHGetDesktopFolder(desktop.put());
+    if (FAILED(hr))
+        return error_from_hresult(kBinName, hr);
+    PIDLIST_ABSOLUTE raw_bin = nullptr;
+    hr = SHGetSpecialFolderLocation(nullptr, CSIDL_BITBUCKET, &raw_bin);
+    if (FAILED(hr))
+        return error_from_hresult(kBinName, hr);
+    const ItemIdList bin_id(raw_bin);
+    Win32ComPtr<IShellFolder2> bin;
+    hr = desktop->BindToObject(bin_id.get(), nullptr, IID_IShellFolder2, bin.put_void());
+    if (FAILED(hr))
+        return error_from_hresult(kBinName, hr);
+    Win32ComPtr<IEnumIDList> children;
+    hr = bin->EnumObjects(nullptr, SHCONTF_FOLDERS | SHCONTF_NONFOLDERS | SHCONTF_INCLUDEHIDDEN |
+                                       SHCONTF_INCLUDESUPERHIDDEN, children.put());
+    if (FAILED(hr))
+        return error_from_hresult(kBinName, hr);
+    std::vector<RecycleBinItem> items;
+    if (!children)
+        return items;  // S_FALSE: nothing to enumerate
+    for (;;) {
+        PITEMID_CHILD raw_child = nullptr;
+        ULONG fetched = 0;
+        hr = children->Next(1, &raw_child, &fetched);
+        if (hr != S_OK || fetched == 0)
+            break;
+        const ItemIdList child(raw_child);
+        RecycleBinItem item;
+        item.path = item_path(bin.get(), child.get());
+        item.size = item_size(bin.get(), child.get());
+        items.push_back(std::move(item));
+    }
+    if (FAILED(hr))
+        return error_from_hresult(kBinName, hr);
+    return items;
+}
+
+Status Win32RecycleBin::empty()
+{
+    const BinFunctions& f = bin_functions();
+    if (!f.empty)
+        return error_from_code(kBinName, ERROR_PROC_NOT_FOUND);
+    Win32ComScope com;
+    const HRESULT hr = f.empty(nullptr, nullptr, SHERB_NOCONFIRMATION | SHERB_NOPROGRESSUI | SHERB_NOSOUND);
+    if (SUCCEEDED(hr))
+        return {};
+    if (hr == E_UNEXPECTED && f.query) {
+        // The shell's answer for a bin that is already empty. It is trusted
+        // only when the bin really holds nothing.
+        SHQUERYRBINFO info{};
+        info.cbSize = sizeof info;
+        if (SUCCEEDED(f.query(nullptr, &info)) && info.i64NumItems == 0)
+            return {};
+    }
+    return error_from_hresult(kBinName, hr);
+}
+
+}  // namespace sorvane::win32

@@ -1,0 +1,101 @@
+#include "FixtureTree.h"
+#include "Win32FixtureOps.h"
+#include "Win32Platform.h"
+#include "Win32TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <thread>
+
+#include <windows.h>
+#include <shellapi.h>
+
+using namespace sorvane;
+using namespace sorvane::testing::win32;
+using sorvane::testing::FixtureTree;
+
+namespace {
+
+// Deletes a file the way Explorer does, into the recycle bin. Returns
+// SHFileOperationW's result, 0 on success.
+int delete_to_bin(const std::wstring& path)
+{
+    const std::wstring from = path + L'\0';  // a list of names, ended by an empty one
+    SHFILEOPSTRUCTW op{};
+    op.wFunc = FO_DELETE;
+    op.pFrom = from.c_str();
+    op.fFlags = FOF_ALLOWUNDO | FOF_NOCONFIRMATION | FOF_SILENT | FOF_NOERRORUI;
+    const int rc = SHFileOperationW(&op);
+    return rc != 0 ? rc : (op.fAnyOperationsAborted ? -1 : 0);
+}
+
+// Emptying the bin is for real: only where it is a scratch one.
+std::string why_not_safe()
+{
+    if (running_under_wine()) {
+        // Wine's bin is the host Trash under XDG_DATA_HOME; ctest points it
+        // at a scratch folder.
+        wchar_t buf[4];
+        if (GetEnvironmentVariableW(L"XDG_DATA_HOME", buf, 4) == 0)
+            return "XDG_DATA_HOME is not set: Wine's recycle bin would be the user's own Trash";
+        return {};
+    }
+    wchar_t buf[4];
+    if (GetEnvironmentVariableW(L"SORVANE_TESTS_MAY_EMPTY_RECYCLE_BIN", buf, 4) == 1 && buf[0] == L'1')
+        return {};
+    return "this would empty the machine's real recycle bin; set SORVANE_TESTS_MAY_EMPTY_RECYCLE_BIN=1 to allow it";
+}
+
+std::vector<std::uint64_t> sizes_of(const std::vector<RecycleBinItem>& items)
+{
+    std::vector<std::uint64_t> out;
+    for (const RecycleBinItem& item : items) {
+        EXPECT_FALSE(item.path.empty());
+        EXPECT_TRUE(item.size.has_value()) << item.path;
+        out.push_back(item.size.value_or(0));
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+}  // namespace
+
+TEST(Win32RecycleBin, FilesDeletedToTheBinAreListedWithTheirSizesUntilItIsEmptied)
+{
+    const std::string reason = why_not_safe();
+    if (!reason.empty())
+        GTEST_SKIP() << reason;
+    Win32Platform p;
+    ASSERT_TRUE(p.recycle_bin_available());
+    const Status first = p.empty_recycle_bin();
+    ASSERT_TRUE(first.ok()) << first.error().text();
+    const auto start = p.list_recycle_bin();
+    ASSERT_TRUE(start.ok()) << start.error().text();
+    ASSERT_TRUE(start->empty()) << start->size() << " items left in the bin, the first: " << start->front().path;
+
+    FixtureTree tree;
+    tree.write_file("\u56de\u6536 test.bin", 12345);
+    tree.write_file("second.log", 777);
+    ASSERT_EQ(delete_to_bin(wide(tree.windows_path("\u56de\u6536 test.bin"))), 0);
+    ASSERT_EQ(delete_to_bin(wide(tree.windows_path("second.log"))), 0);
+    EXPECT_FALSE(tree.exists("\u56de\u6536 test.bin"));
+
+    const auto listed = p.list_recycle_bin();
+    ASSERT_TRUE(listed.ok()) << listed.error().text();
+    EXPECT_EQ(sizes_of(*listed), (std::vector<std::uint64_t>{777, 12345}));
+
+    // Workers call it from threads of their own, where nobody set up COM.
+    Result<std::vector<RecycleBinItem>> from_thread = std::vector<RecycleBinItem>{};
+    std::thread([&] { from_thread = p.list_recycle_bin(); }).join();
+    ASSERT_TRUE(from_thread.ok());
+    EXPECT_EQ(from_thread->size(), 2u);
+
+    const Status emptied = p.empty_recycle_bin();
+    ASSERT_TRUE(emptied.ok()) << emptied.error().text();
+    const auto after = p.list_recycle_bin();
+    ASSERT_TRUE(after.ok());
+    EXPECT_TRUE(after->empty());
+    // An empty bin empties fine (Windows answers E_UNEXPECTED for it).
+    EXPECT_TRUE(p.empty_recycle_bin().ok());
+}
