@@ -99,7 +99,13 @@ if build_tree windows build-mingw -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.
     }
     trap stop_wine EXIT
     boot=$SECONDS
+    # One server for the whole run: each test is a process of its own, and a
+    # server that stays up saves each of them its start. It is set up and warmed
+    # with one program first: under Wine 8 the first two programs started
+    # together on a fresh server can hang for good.
+    env -u DISPLAY -u WAYLAND_DISPLAY "${wine_env[@]}" setsid wineserver -p >/dev/null 2>&1 </dev/null &
     env -u DISPLAY -u WAYLAND_DISPLAY "${wine_env[@]}" wineboot -i >/dev/null 2>&1 </dev/null || true
+    env -u DISPLAY -u WAYLAND_DISPLAY "${wine_env[@]}" wine cmd /c exit >/dev/null 2>&1 </dev/null || true
     timings+=("  wine prefix set-up: $((SECONDS - boot)) s")
     # The recycle-bin tests start from an empty bin.
     rm -rf build-mingw/test-scratch/xdg-data/Trash

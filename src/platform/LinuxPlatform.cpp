@@ -496,7 +496,10 @@ Status LinuxPlatform::remove_directory(const std::string& path)
     struct stat st {};
     if (::fstatat(dirfd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
         return errno_error(path, errno);
-    // A link to a directory goes as a link; its target is never touched.
+    // A link to a directory goes as a link; its target is never touched. Any
+    // other entry is refused, as RemoveDirectoryW refuses a file.
+    if (!S_ISDIR(st.st_mode) && !S_ISLNK(st.st_mode))
+        return errno_error(path, ENOTDIR);
     const int flags = S_ISDIR(st.st_mode) ? AT_REMOVEDIR : 0;
     if (::unlinkat(dirfd, name, flags) != 0)
         return errno_error(path, errno);

@@ -341,10 +341,11 @@ Result<std::vector<DirEntry>> Win32Platform::list_directory(const std::string& p
     // The folder is opened as itself first: a link or junction is not listed
     // through. The handle is held without FILE_SHARE_DELETE for the whole
     // listing, so that the folder cannot be renamed away and replaced by a
-    // junction between this check and the listing.
-    Win32Handle pin(CreateFileW(dir->full().c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS,
-                                nullptr));
+    // junction between this check and the listing. (Sharing is enforced only
+    // for opens with data access, hence FILE_LIST_DIRECTORY.)
+    Win32Handle pin(CreateFileW(dir->full().c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     if (!pin.valid())
         return last_error(path);
     BY_HANDLE_FILE_INFORMATION self{};

@@ -203,6 +203,9 @@ TEST(LinuxPlatform, ClearReadOnlyThenRemove)
     EXPECT_FALSE(p.file_info("C:\\Temp\\ro.tmp")->read_only);
     EXPECT_TRUE(p.remove_file("C:\\Temp\\ro.tmp").ok());
     EXPECT_FALSE(p.remove_file("C:\\Temp\\empty").ok());  // a directory is not a file
+    tree.write_file("c/Temp/kept.tmp", 1);
+    EXPECT_FALSE(p.remove_directory("C:\\Temp\\kept.tmp").ok());  // nor a file a directory
+    EXPECT_TRUE(tree.exists("c/Temp/kept.tmp"));
     EXPECT_TRUE(p.remove_directory("C:\\Temp\\empty").ok());
     EXPECT_FALSE(tree.exists("c/Temp/empty"));
 }
