@@ -1,6 +1,12 @@
 # Runs the Windows launcher where no GUI module (and no Qt) lies beside it:
 # it must say that Qt is missing, wait for Enter (the input is empty) and end
-# with status 0. Run with -DLAUNCHER=<sorvane.exe> [-DEMULATOR=<wine>].
+# with status 0. Run with -DLAUNCHER=<sorvane.exe> -DWORK_DIR=<scratch folder>
+# [-DEMULATOR=<wine>].
+file(REMOVE_RECURSE "${WORK_DIR}")
+file(MAKE_DIRECTORY "${WORK_DIR}")
+file(COPY "${LAUNCHER}" DESTINATION "${WORK_DIR}")
+get_filename_component(_exe "${LAUNCHER}" NAME)
+set(LAUNCHER "${WORK_DIR}/${_exe}")
 if(CMAKE_HOST_WIN32)
     set(_null NUL)
 else()
