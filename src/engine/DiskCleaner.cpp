@@ -45,7 +45,7 @@ std::string system_drive_root(const std::optional<std::string>& value)
 }  // namespace
 
 DiskCleaner::DiskCleaner(PlatformServices& platform)
-    : platform_(platform), clock_([] { return std::chrono::system_clock::now(); })
+    : platform_(platform), clock_([] { return std::chrono::system_clock::now(); }), console_(&std::cout)
 {
     all_drives_ = get_all_drives();
     c_drive_ = system_drive_root(platform_.environment_variable("SystemDrive"));

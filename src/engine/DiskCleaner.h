@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <iostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -66,6 +67,12 @@ public:
     ScanResult scan_software_cache();
     ScanResult scan_memory_dumps();
     ScanSummary scan_large_files(const std::string& drive_letter = {}, const ProgressCallback& callback = {});
+    // The scan of one category the way a scan of the user's selection runs
+    // it: `temp` and `large_files` on `drive_letter` (the large-file scan
+    // reporting to `callback`), the others on their fixed locations. An
+    // unknown key measures nothing.
+    ScanResult scan_category(const std::string& key, const std::string& drive_letter,
+                             const ProgressCallback& callback = {});
 
     // --- cleaning -------------------------------------------------------------
     ScanResult get_category_info(const std::string& key);
@@ -82,6 +89,10 @@ public:
 
     // Tests pin "now" (the 30-day cut-off, the large-file fallback time).
     void set_clock(Clock clock) { clock_ = std::move(clock); }
+    // Where the engine's few console lines go (standard output unless a
+    // caller needs that stream for itself, as sorvane-cli --json does).
+    void set_console(std::ostream& out) { console_ = &out; }
+    std::ostream& console() { return *console_; }
 
 private:
     std::string system_path(const std::string& relative) const;    // <system>\relative
@@ -89,6 +100,7 @@ private:
 
     PlatformServices& platform_;
     Clock clock_;
+    std::ostream* console_;
     std::vector<std::string> all_drives_;
     std::string c_drive_;
     std::string current_drive_;

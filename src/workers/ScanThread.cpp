@@ -85,7 +85,9 @@ void ScanThread::scan_all()
         bool failed = false;
         QString failure;
         try {
-            ScanResult scanned = scan_category(key);
+            ScanResult scanned = cleaner.scan_category(key, drive_letter, [this](std::int64_t count, double mb) {
+                on_large_file_progress(count, mb);
+            });
             if (scanned) {
                 summary = std::move(scanned.value());
             } else {
@@ -127,41 +129,6 @@ void ScanThread::scan_all()
     } else {
         emit scan_message(QStringLiteral("扫描已取消"));
     }
-}
-
-ScanResult ScanThread::scan_category(const std::string& key)
-{
-    if (key == "temp")
-        return cleaner.scan_temp_files(drive_letter);
-    if (key == "prefetch")
-        return cleaner.scan_prefetch();
-    if (key == "recycle_bin")
-        return cleaner.scan_recycle_bin();
-    if (key == "downloads")
-        return cleaner.scan_downloads();
-    if (key == "thumbnails")
-        return cleaner.scan_thumbnails();
-    if (key == "windows_logs")
-        return cleaner.scan_windows_logs();
-    if (key == "browser_cache")
-        return cleaner.scan_browser_cache();
-    if (key == "system_cache")
-        return cleaner.scan_system_cache();
-    if (key == "old_updates")
-        return cleaner.scan_old_updates();
-    if (key == "large_files")
-        return cleaner.scan_large_files(drive_letter, [this](std::int64_t count, double total_mb) {
-            on_large_file_progress(count, total_mb);
-        });
-    if (key == "duplicate_files")
-        return cleaner.scan_duplicate_files();
-    if (key == "empty_folders")
-        return cleaner.scan_empty_folders();
-    if (key == "software_cache")
-        return cleaner.scan_software_cache();
-    if (key == "memory_dumps")
-        return cleaner.scan_memory_dumps();
-    return ScanSummary{};  // an unknown key measures nothing
 }
 
 void ScanThread::on_large_file_progress(std::int64_t count, double total_mb)

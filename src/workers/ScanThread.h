@@ -42,7 +42,6 @@ protected:
 private:
     void log(const QString& message);
     void scan_all();
-    ScanResult scan_category(const std::string& key);
     void on_large_file_progress(std::int64_t count, double total_mb);
 
     std::vector<std::string> categories;
