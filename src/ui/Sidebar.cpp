@@ -96,7 +96,11 @@ QWidget* MainWindow::create_logo_block()
     logo->setAlignment(Qt::AlignCenter);
     const QString logo_file = resource_path(QStringLiteral("logo.png"));
     if (QFileInfo::exists(logo_file)) {
-        logo->setPixmap(QPixmap(logo_file).scaled(90, 90, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        // A file that is there but cannot be read leaves the place empty: the
+        // glyph stands only for a logo that was not shipped.
+        const QPixmap image(logo_file);
+        if (!image.isNull())
+            logo->setPixmap(image.scaled(90, 90, Qt::KeepAspectRatio, Qt::SmoothTransformation));
         logo->setStyleSheet(QStringLiteral("QLabel { background: transparent; padding: 5px; }"));
     } else {
         logo->setText(QStringLiteral("◆"));

@@ -220,6 +220,17 @@ void MainWindowTest::logo_when_shipped_and_glyph_without_it()
         QVERIFY(!f.window->windowIcon().isNull());
     }
     {
+        Fixture f([](DataDirPlatform& p) {
+            QFile broken(QString::fromStdString(*p.executable_dir) + "/logo.png");
+            QVERIFY(broken.open(QIODevice::WriteOnly));
+            broken.write("not an image");
+        });
+        auto* logo = f.window->findChild<QLabel*>("sidebar_logo");
+        QVERIFY(logo);
+        QVERIFY(logo->text().isEmpty());
+        QVERIFY(logo->pixmap(Qt::ReturnByValue).isNull());
+    }
+    {
         Fixture f;
         auto* logo = f.window->findChild<QLabel*>("sidebar_logo");
         QVERIFY(logo);
