@@ -262,3 +262,23 @@ TEST_F(LargeFilesTest, CancelFromTheCallbackReturnsThePartialSortedResult)
     EXPECT_EQ(again.count, 31);
     EXPECT_FALSE(cleaner().scan_canceled());
 }
+
+TEST_F(LargeFilesTest, EqualSizesKeepTheOrderOfFinding)
+{
+    // Enough entries that an unstable sort would mix them up.
+    std::vector<std::string> small, large;
+    for (int i = 0; i < 60; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "C:\\Users\\f%03d.bin", i);
+        const bool is_large = (i * 37) % 3 == 0;
+        d.file(name, is_large ? kBig + 4096 : kBig);
+        (is_large ? large : small).push_back(name);
+    }
+    const ScanSummary s = cleaner().scan_large_files("C:\\");
+    std::vector<std::string> found;
+    for (const LargeFileEntry& e : s.files)
+        found.push_back(e.path);
+    std::vector<std::string> expected = large;
+    expected.insert(expected.end(), small.begin(), small.end());
+    EXPECT_EQ(found, expected);
+}
