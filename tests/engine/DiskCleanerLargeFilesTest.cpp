@@ -110,7 +110,7 @@ TEST_F(LargeFilesTest, ImageEndingsAreSkippedCaseSensitively)
     std::vector<std::string> expected;
     for (const Case& c : cases) {
         const std::string path = std::string("C:\\Downloads\\") + c.name;
-        d.file(path, 5ULL * 1024 * 1048576);  // 5 GiB, sparse
+        d.file(path, kBig);
         if (c.reported)
             expected.push_back(path);
     }
