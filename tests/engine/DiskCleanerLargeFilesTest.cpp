@@ -252,8 +252,9 @@ TEST_F(LargeFilesTest, CancelFromTheCallbackReturnsThePartialSortedResult)
     double sum = 0;
     for (std::size_t i = 0; i < s.files.size(); ++i) {
         sum += s.files[i].size_mb;
-        if (i > 0)
+        if (i > 0) {
             EXPECT_GE(s.files[i - 1].size_mb, s.files[i].size_mb);
+        }
     }
     EXPECT_DOUBLE_EQ(s.size_mb, sum);
     EXPECT_TRUE(cleaner().scan_canceled());

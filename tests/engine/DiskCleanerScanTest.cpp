@@ -1,5 +1,6 @@
 #include "DiskCleaner.h"
 #include "EngineTestHelpers.h"
+#include "ScopedTimeZone.h"
 #include "FixtureDrive.h"
 
 #include <gtest/gtest.h>
@@ -126,33 +127,6 @@ TEST_F(ScanTest, DownloadsUnlistableFailsWithoutHomeIsZero)
 }
 
 #ifndef _WIN32
-namespace {
-
-// Sets TZ for one scope (POSIX rule strings need no time-zone database).
-class ScopedTimeZone {
-public:
-    explicit ScopedTimeZone(const char* tz)
-    {
-        if (const char* old = std::getenv("TZ"))
-            old_ = old;
-        ::setenv("TZ", tz, 1);
-        ::tzset();
-    }
-    ~ScopedTimeZone()
-    {
-        if (old_)
-            ::setenv("TZ", old_->c_str(), 1);
-        else
-            ::unsetenv("TZ");
-        ::tzset();
-    }
-
-private:
-    std::optional<std::string> old_;
-};
-
-}  // namespace
-
 TEST_F(ScanTest, DownloadsCutOffIsReadOnTheLocalClockAcrossDaylightSaving)
 {
     // Central Europe: the clocks go forward on 2024-03-31. "Now" is

@@ -1,4 +1,5 @@
 #include "EngineTestHelpers.h"
+#include "ScopedTimeZone.h"
 #include "WallClock.h"
 
 #include <gtest/gtest.h>
@@ -17,32 +18,6 @@ TEST(WallClockTest, NanosecondsOfATimePoint)
 }
 
 #ifndef _WIN32
-namespace {
-
-class ScopedTimeZone {
-public:
-    explicit ScopedTimeZone(const char* tz)
-    {
-        if (const char* old = std::getenv("TZ"))
-            old_ = old;
-        ::setenv("TZ", tz, 1);
-        ::tzset();
-    }
-    ~ScopedTimeZone()
-    {
-        if (old_)
-            ::setenv("TZ", old_->c_str(), 1);
-        else
-            ::unsetenv("TZ");
-        ::tzset();
-    }
-
-private:
-    std::optional<std::string> old_;
-};
-
-}  // namespace
-
 TEST(WallClockTest, LocalDatesLieOnAZoneLessTimeLine)
 {
     struct Case { std::int64_t utc_ns; const char* text; };
