@@ -55,8 +55,6 @@ void MainWindow::scan_files()
     }
 
     activity = Activity::scanning;
-    scan_result_arrived = false;
-    scan_end_message.clear();
     set_working_buttons(true);
     status_label->setText(QStringLiteral("正在扫描..."));
     status_label->setStyleSheet(style::status_scanning());
@@ -196,6 +194,9 @@ void MainWindow::on_scan_finished()
         status_label->setText(scan_end_message);
         show_notification(scan_end_message, canceled ? QStringLiteral("warning") : QStringLiteral("error"), 5000);
     }
+    // Told once: the next scan starts with neither.
+    scan_result_arrived = false;
+    scan_end_message.clear();
 
     if (close_when_scan_stops)
         close();
