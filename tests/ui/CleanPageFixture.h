@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AnimatedButton.h"
 #include "FakePlatform.h"
 #include "FixtureTree.h"
 #include "MainWindow.h"
@@ -126,7 +127,8 @@ struct Fixture {
     BoxAnswerer boxes;
     std::unique_ptr<MainWindow> window;
 
-    explicit Fixture(const std::function<void(HookedPlatform&)>& set_up = {})
+    // `set_up` runs before the window is built.
+    explicit Fixture(const std::function<void(Fixture&)>& set_up = {})
     {
         tree.make_dir("C");
         tree.make_dir("D");
@@ -138,7 +140,7 @@ struct Fixture {
         platform.disk_usage.emplace("D:\\", DiskUsage{100 * 1073741824ULL, 10 * 1073741824ULL, 90 * 1073741824ULL});
         platform.elevated.emplace(true);
         if (set_up)
-            set_up(platform);
+            set_up(*this);
         use.emplace(platform);
         window = std::make_unique<MainWindow>();
     }

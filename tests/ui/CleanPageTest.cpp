@@ -76,6 +76,8 @@ private slots:
     void construction_selects_c_without_a_drive_change();
     void drive_change_enables_system_boxes_only_on_c_and_keeps_ticks();
     void select_all_skips_disabled_boxes_deselect_all_does_not();
+    void scan_needs_a_ticked_enabled_box_data();
+    void scan_needs_a_ticked_enabled_box();
     void terminal_toggle_keeps_its_lines();
     void live_log_only_while_its_page_is_shown();
     void result_rows_by_size_class();
@@ -91,7 +93,7 @@ private slots:
 
 void CleanPageTest::builds_every_member_in_its_initial_state()
 {
-    Fixture f([](HookedPlatform& p) { p.drive_roots = std::vector<std::string>{"C:\\", "D:\\"}; });
+    Fixture f([](Fixture& f) { f.platform.drive_roots = std::vector<std::string>{"C:\\", "D:\\"}; });
     MainWindow& w = f.w();
 
     const std::pair<const char*, QWidget*> named[] = {
@@ -275,12 +277,12 @@ void CleanPageTest::construction_selects_c_without_a_drive_change()
 {
     QFETCH(QStringList, roots);
     QFETCH(int, index);
-    Fixture f([&](HookedPlatform& p) {
+    Fixture f([&](Fixture& f) {
         std::vector<std::string> list;
         for (const QString& r : roots)
             list.push_back(r.toStdString());
-        p.drive_roots = list;
-        p.set_env("SystemDrive", std::string("D:"));  // the engine would start on D:
+        f.platform.drive_roots = list;
+        f.platform.set_env("SystemDrive", std::string("D:"));  // the engine would start on D:
     });
     MainWindow& w = f.w();
     QCOMPARE(w.drive_combo->currentIndex(), index);
@@ -294,7 +296,7 @@ void CleanPageTest::construction_selects_c_without_a_drive_change()
 
 void CleanPageTest::drive_change_enables_system_boxes_only_on_c_and_keeps_ticks()
 {
-    Fixture f([](HookedPlatform& p) { p.drive_roots = std::vector<std::string>{"C:\\", "D:\\"}; });
+    Fixture f([](Fixture& f) { f.map_d(); });
     MainWindow& w = f.w();
     w.checkbox("prefetch")->setChecked(false);  // one system box unticked, three ticked
     std::map<std::string, bool> ticks;
@@ -315,7 +317,7 @@ void CleanPageTest::drive_change_enables_system_boxes_only_on_c_and_keeps_ticks(
 
 void CleanPageTest::select_all_skips_disabled_boxes_deselect_all_does_not()
 {
-    Fixture f([](HookedPlatform& p) { p.drive_roots = std::vector<std::string>{"C:\\", "D:\\"}; });
+    Fixture f([](Fixture& f) { f.platform.drive_roots = std::vector<std::string>{"C:\\", "D:\\"}; });
     MainWindow& w = f.w();
     w.show();
     QWidget* page = w.content_stack->widget(1);
@@ -332,6 +334,39 @@ void CleanPageTest::select_all_skips_disabled_boxes_deselect_all_does_not()
     f.click(deselect_all);
     for (const auto& [key, box] : w.checkboxes)
         QVERIFY2(!box->isChecked(), key.c_str());
+}
+
+void CleanPageTest::scan_needs_a_ticked_enabled_box_data()
+{
+    QTest::addColumn<QStringList>("ticked");
+    QTest::addColumn<bool>("on_d");
+    QTest::newRow("nothing ticked") << QStringList{} << false;
+    QTest::newRow("only system boxes, on D") << QStringList{"prefetch", "memory_dumps"} << true;
+}
+
+void CleanPageTest::scan_needs_a_ticked_enabled_box()
+{
+    QFETCH(QStringList, ticked);
+    QFETCH(bool, on_d);
+    Fixture f([](Fixture& f) { f.map_d(); });
+    MainWindow& w = f.w();
+    w.show();
+    w.switch_page(1);
+    std::vector<std::string> keys;
+    for (const QString& k : ticked)
+        keys.push_back(k.toStdString());
+    f.tick_only(keys);
+    if (on_d)
+        w.drive_combo->setCurrentIndex(1);
+    f.click(w.scan_btn);
+    QCOMPARE(f.boxes.seen.size(), 1);
+    QCOMPARE(f.boxes.seen[0].title, QString("提示"));
+    QCOMPARE(f.boxes.seen[0].text, QString("请至少选择一个清理项目"));
+    QCOMPARE(int(f.boxes.seen[0].icon), int(QMessageBox::Warning));
+    QVERIFY(w.scan_thread == nullptr);
+    QVERIFY(f.idle());
+    QCOMPARE(w.status_label->text(), QString("就绪 - 请选择清理项目并点击扫描"));
+    QVERIFY(w.log_text->isHidden());
 }
 
 void CleanPageTest::terminal_toggle_keeps_its_lines()
@@ -569,7 +604,7 @@ void CleanPageTest::confirmation_text()
     QFETCH(QStringList, unticked);
     QFETCH(bool, on_d);
     QFETCH(QString, question);
-    Fixture f([](HookedPlatform& p) { p.drive_roots = std::vector<std::string>{"C:\\", "D:\\"}; });
+    Fixture f([](Fixture& f) { f.platform.drive_roots = std::vector<std::string>{"C:\\", "D:\\"}; });
     MainWindow& w = f.w();
     w.show();
     w.switch_page(1);
@@ -600,7 +635,7 @@ void CleanPageTest::confirmation_text()
 
 void CleanPageTest::switch_to_drive_clean_selects_the_drive()
 {
-    Fixture f([](HookedPlatform& p) { p.drive_roots = std::vector<std::string>{"C:\\", "D:\\"}; });
+    Fixture f([](Fixture& f) { f.platform.drive_roots = std::vector<std::string>{"C:\\", "D:\\"}; });
     MainWindow& w = f.w();
     w.show();
     w.switch_to_drive_clean("D:\\");

@@ -311,6 +311,12 @@ void ScanCleanControllerTest::quick_clean_never_starts_a_second_worker()
     QTRY_VERIFY_WITH_TIMEOUT(f.idle(), kWorkerTimeout);
     QVERIFY(w.scan_results.contains("large_files"));  // ticked by the quick clean
     QVERIFY(f.boxes.seen.isEmpty());
+
+    // Closed while a quick clean waits out its delay: no scan behind a closed window.
+    w.quick_clean();
+    QVERIFY(w.quick_clean_timer->isActive());
+    QVERIFY(w.close());
+    QVERIFY(!w.quick_clean_timer->isActive());
 }
 
 void ScanCleanControllerTest::closing_waits_for_a_scan_and_refuses_during_a_clean()
@@ -350,6 +356,7 @@ void ScanCleanControllerTest::closing_waits_for_a_scan_and_refuses_during_a_clea
     ScanThread* running = w.scan_thread;
     QVERIFY(!w.close());
     QVERIFY(w.isVisible());
+    QCOMPARE(f.toast_text(), QString("正在停止扫描，扫描停止后窗口将关闭"));
     QVERIFY(running->canceled());
     QCOMPARE(w.status_label->text(), QString("正在停止..."));
     second.open();
