@@ -92,9 +92,17 @@ void MainWindow::select_system_drive_item()
     // The window starts on C:\ ; show that in the selector too when the
     // machine has it, instead of whichever root happens to be listed first.
     const int index = drive_combo->findData(QString::fromStdString(current_drive));
-    if (index >= 0)
+    if (index >= 0) {
         drive_combo->setCurrentIndex(index);
-    cleaner.set_current_drive(current_drive);
+        cleaner.set_current_drive(current_drive);
+    } else if (drive_combo->count() > 0) {
+        // No C:\ on this machine: scanning a drive that is not there would
+        // find nothing, so the drive shown first becomes the selected one,
+        // with the boxes that only a C:\ offers disabled.
+        on_drive_changed(0);
+    } else {
+        cleaner.set_current_drive(current_drive);
+    }
 }
 
 QWidget* MainWindow::create_clean_options_panel()

@@ -72,8 +72,8 @@ class CleanPageTest : public QObject {
 private slots:
     void builds_every_member_in_its_initial_state();
     void layout_and_styles();
-    void construction_selects_c_without_a_drive_change_data();
-    void construction_selects_c_without_a_drive_change();
+    void construction_selector_window_and_engine_agree_data();
+    void construction_selector_window_and_engine_agree();
     void drive_change_enables_system_boxes_only_on_c_and_keeps_ticks();
     void select_all_skips_disabled_boxes_deselect_all_does_not();
     void scan_needs_a_ticked_enabled_box_data();
@@ -264,19 +264,21 @@ void CleanPageTest::layout_and_styles()
         QCOMPARE(style_rules::raw_eight_digit_colors(child->styleSheet()), QStringList());
 }
 
-void CleanPageTest::construction_selects_c_without_a_drive_change_data()
+void CleanPageTest::construction_selector_window_and_engine_agree_data()
 {
     QTest::addColumn<QStringList>("roots");
     QTest::addColumn<int>("index");
-    QTest::newRow("C listed second") << QStringList{"D:\\", "C:\\"} << 1;
-    QTest::newRow("no C") << QStringList{"D:\\", "E:\\"} << 0;
-    QTest::newRow("no drives") << QStringList{} << -1;
+    QTest::addColumn<QString>("drive");
+    QTest::newRow("C listed second") << QStringList{"D:\\", "C:\\"} << 1 << "C:\\";
+    QTest::newRow("no C") << QStringList{"D:\\", "E:\\"} << 0 << "D:\\";
+    QTest::newRow("no drives") << QStringList{} << -1 << "C:\\";
 }
 
-void CleanPageTest::construction_selects_c_without_a_drive_change()
+void CleanPageTest::construction_selector_window_and_engine_agree()
 {
     QFETCH(QStringList, roots);
     QFETCH(int, index);
+    QFETCH(QString, drive);
     Fixture f([&](Fixture& f) {
         std::vector<std::string> list;
         for (const QString& r : roots)
@@ -286,12 +288,17 @@ void CleanPageTest::construction_selects_c_without_a_drive_change()
     });
     MainWindow& w = f.w();
     QCOMPARE(w.drive_combo->currentIndex(), index);
-    QCOMPARE(w.current_drive, std::string("C:\\"));
-    QCOMPARE(w.cleaner.current_drive(), std::string("C:\\"));
-    // Building the page is no drive change: every box stays enabled even
-    // where the selector shows a drive other than C:.
-    for (const auto& [key, box] : w.checkboxes)
-        QVERIFY2(box->isEnabled(), key.c_str());
+    // The selector, the window and its engine agree on the drive.
+    QCOMPARE(w.current_drive, drive.toStdString());
+    QCOMPARE(w.cleaner.current_drive(), drive.toStdString());
+    // On C:\ (or with no drive at all) every box is enabled; a machine
+    // without C:\ starts on its first drive, where the system-only boxes are not.
+    const bool on_c = drive == "C:\\";
+    for (const auto& [key, box] : w.checkboxes) {
+        const bool system_only = key == "prefetch" || key == "windows_logs" || key == "old_updates" ||
+                                 key == "memory_dumps";
+        QVERIFY2(box->isEnabled() == (on_c || !system_only), key.c_str());
+    }
 }
 
 void CleanPageTest::drive_change_enables_system_boxes_only_on_c_and_keeps_ticks()
