@@ -38,6 +38,10 @@ public:
     void show_notification(const QString& message, const QString& notif_type = QStringLiteral("info"),
                            int duration = 3000);
 
+    // About page actions.
+    void check_update();
+    void open_log_file();
+
     // --- window state ----------------------------------------------------------
     // Used for the drive list, the category table and the selected drive;
     // the window never scans or cleans with it.
@@ -75,6 +79,7 @@ private:
     QWidget* create_disk_card(const std::string& drive);
     QWidget* create_clean_page();
     QWidget* create_settings_page();
+    QWidget* create_about_info_card(QWidget* parent);
 };
 
 }  // namespace sorvane
