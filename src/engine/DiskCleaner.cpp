@@ -1,5 +1,6 @@
 #include "DiskCleaner.h"
 
+#include "SizeFormat.h"
 #include "WindowsPath.h"
 
 #include <cctype>
@@ -112,6 +113,36 @@ std::optional<std::string> DiskCleaner::home_path(const std::string& relative) c
     if (!home || home->empty())
         return std::nullopt;
     return WindowsPath::join(*home, relative);
+}
+
+std::optional<FileInfo> DiskCleaner::location_info(const std::string& path)
+{
+    auto info = platform_.file_info(path);
+    if (!info)
+        return std::nullopt;
+    return *info;
+}
+
+bool DiskCleaner::is_directory(const std::string& path)
+{
+    const auto info = location_info(path);
+    return info && info->type == EntryType::Directory;
+}
+
+ScanSummary DiskCleaner::scan_summary(const Tally& tally)
+{
+    ScanSummary s;
+    s.count = tally.count;
+    s.size_mb = bytes_to_mib(tally.bytes);
+    return s;
+}
+
+CleanSummary DiskCleaner::clean_summary(const Tally& tally)
+{
+    CleanSummary s;
+    s.cleaned_count = tally.count;
+    s.cleaned_mb = bytes_to_mib(tally.bytes);
+    return s;
 }
 
 }  // namespace sorvane

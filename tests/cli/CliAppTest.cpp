@@ -1,4 +1,5 @@
 #include "CliApp.h"
+#include "DiskCleaner.h"
 #include "FakePlatform.h"
 #include "FixtureTree.h"
 
