@@ -11,7 +11,6 @@ namespace sorvane {
 
 namespace {
 
-using Scan = ScanResult (DiskCleaner::*)();
 using Clean = CleanResult (DiskCleaner::*)();
 
 }  // namespace
@@ -20,29 +19,9 @@ using Clean = CleanResult (DiskCleaner::*)();
 
 ScanResult DiskCleaner::get_category_info(const std::string& key)
 {
-    static const std::pair<const char*, Scan> scans[] = {
-        {"prefetch", &DiskCleaner::scan_prefetch},
-        {"recycle_bin", &DiskCleaner::scan_recycle_bin},
-        {"downloads", &DiskCleaner::scan_downloads},
-        {"thumbnails", &DiskCleaner::scan_thumbnails},
-        {"windows_logs", &DiskCleaner::scan_windows_logs},
-        {"browser_cache", &DiskCleaner::scan_browser_cache},
-        {"system_cache", &DiskCleaner::scan_system_cache},
-        {"old_updates", &DiskCleaner::scan_old_updates},
-        {"duplicate_files", &DiskCleaner::scan_duplicate_files},
-        {"empty_folders", &DiskCleaner::scan_empty_folders},
-        {"software_cache", &DiskCleaner::scan_software_cache},
-        {"memory_dumps", &DiskCleaner::scan_memory_dumps},
-    };
-    if (key == "temp")
-        return scan_temp_files();  // on the selected drive
-    if (key == "large_files")
-        return scan_large_files();  // every drive, no progress
-    for (const auto& entry : scans) {
-        if (key == entry.first)
-            return (this->*entry.second)();
-    }
-    return ScanSummary{};
+    // With no drive given, temporary files are measured on the selected
+    // drive and large files on every drive, without progress reports.
+    return scan_category(key, std::string());
 }
 
 // --- cleaning ----------------------------------------------------------------------
