@@ -75,6 +75,10 @@ public:
     void switch_to_drive_clean(const std::string& drive);
     QString get_timestamp() const;
 
+    // --- dashboard ------------------------------------------------------------------
+    // A press on a drive card: opens the clean page for that drive.
+    void on_card_click(const std::string& drive);
+
     // --- About page -----------------------------------------------------------------
     void check_update();
     void open_log_file();
