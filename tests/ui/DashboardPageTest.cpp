@@ -232,6 +232,7 @@ void DashboardPageTest::card_press_switches_on_the_press()
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     QTest::qWait(500);  // past the entrance effect, which hides the pages for a moment
+    QTRY_VERIFY(w.content_stack->isVisible());
 
     QWidget* card = card_of(f, "D:\\");
     QWidget* spot = card;

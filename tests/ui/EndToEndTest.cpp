@@ -156,6 +156,7 @@ void EndToEndTest::card_press_scan_and_clean_drive_d()
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     QTest::qWait(500);  // past the entrance effect
+    QTRY_VERIFY(w.content_stack->isVisible());
     MessageBoxAnswerer answerer;
 
     // A press on D:'s card, on its hint line, as a real press arrives.
