@@ -3,12 +3,12 @@
 // SORVANE_DRIVES. The platform is built once per process, on first use, so
 // this program sets the environment in initTestCase before anything asks for it.
 #include "AnimatedButton.h"
+#include "CleanThread.h"
 #include "FixtureTree.h"
 #include "MainWindow.h"
 #include "MessageBoxAnswerer.h"
 #include "PlatformServices.h"
 #include "ScanThread.h"
-#include "CleanThread.h"
 
 #include <QCheckBox>
 #include <QComboBox>
