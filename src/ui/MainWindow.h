@@ -75,6 +75,14 @@ public:
     void switch_to_drive_clean(const std::string& drive);
     QString get_timestamp() const;
 
+    // --- dashboard ------------------------------------------------------------------
+    // A press on a drive card: opens the clean page for that drive.
+    void on_card_click(const std::string& drive);
+
+    // --- About page -----------------------------------------------------------------
+    void check_update();
+    void open_log_file();
+
     // --- window state ----------------------------------------------------------
     // Used for the drive list, the category table and the selected drive;
     // the window never scans or cleans with it.
@@ -168,6 +176,7 @@ private:
     QWidget* create_disk_card(const std::string& drive);
     QWidget* create_clean_page();
     QWidget* create_settings_page();
+    QWidget* create_about_info_card(QWidget* parent);
 };
 
 }  // namespace sorvane
