@@ -1,5 +1,6 @@
 #include "DiskCleaner.h"
 
+#include "SizeFormat.h"
 #include "WindowsPath.h"
 
 #include <cctype>
@@ -45,7 +46,7 @@ std::string system_drive_root(const std::optional<std::string>& value)
 }  // namespace
 
 DiskCleaner::DiskCleaner(PlatformServices& platform)
-    : platform_(platform), clock_([] { return std::chrono::system_clock::now(); })
+    : platform_(platform), clock_([] { return std::chrono::system_clock::now(); }), console_(&std::cout)
 {
     all_drives_ = get_all_drives();
     c_drive_ = system_drive_root(platform_.environment_variable("SystemDrive"));
@@ -112,6 +113,36 @@ std::optional<std::string> DiskCleaner::home_path(const std::string& relative) c
     if (!home || home->empty())
         return std::nullopt;
     return WindowsPath::join(*home, relative);
+}
+
+std::optional<FileInfo> DiskCleaner::location_info(const std::string& path)
+{
+    auto info = platform_.file_info(path);
+    if (!info)
+        return std::nullopt;
+    return *info;
+}
+
+bool DiskCleaner::is_directory(const std::string& path)
+{
+    const auto info = location_info(path);
+    return info && info->type == EntryType::Directory;
+}
+
+ScanSummary DiskCleaner::scan_summary(const Tally& tally)
+{
+    ScanSummary s;
+    s.count = tally.count;
+    s.size_mb = bytes_to_mib(tally.bytes);
+    return s;
+}
+
+CleanSummary DiskCleaner::clean_summary(const Tally& tally)
+{
+    CleanSummary s;
+    s.cleaned_count = tally.count;
+    s.cleaned_mb = bytes_to_mib(tally.bytes);
+    return s;
 }
 
 }  // namespace sorvane

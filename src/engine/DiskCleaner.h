@@ -7,6 +7,8 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <iostream>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -66,6 +68,12 @@ public:
     ScanResult scan_software_cache();
     ScanResult scan_memory_dumps();
     ScanSummary scan_large_files(const std::string& drive_letter = {}, const ProgressCallback& callback = {});
+    // The scan of one category the way a scan of the user's selection runs
+    // it: `temp` and `large_files` on `drive_letter` (the large-file scan
+    // reporting to `callback`), the others on their fixed locations. An
+    // unknown key measures nothing.
+    ScanResult scan_category(const std::string& key, const std::string& drive_letter,
+                             const ProgressCallback& callback = {});
 
     // --- cleaning -------------------------------------------------------------
     ScanResult get_category_info(const std::string& key);
@@ -82,13 +90,64 @@ public:
 
     // Tests pin "now" (the 30-day cut-off, the large-file fallback time).
     void set_clock(Clock clock) { clock_ = std::move(clock); }
+    // Where the engine's few console lines go (standard output unless a
+    // caller needs that stream for itself, as sorvane-cli --json does).
+    void set_console(std::ostream& out) { console_ = &out; }
+    std::ostream& console() { return *console_; }
 
 private:
+    enum class WalkOrder { TopDown, BottomUp };
+    using FileFilter = std::function<bool(const DirEntry&)>;
+
+    // Files found (or removed) and their bytes.
+    struct Tally {
+        std::int64_t count = 0;
+        std::uint64_t bytes = 0;
+        void add(std::uint64_t size) { ++count; bytes += size; }
+    };
+    static ScanSummary scan_summary(const Tally& tally);
+    static CleanSummary clean_summary(const Tally& tally);
+
     std::string system_path(const std::string& relative) const;    // <system>\relative
     std::optional<std::string> home_path(const std::string& relative) const;  // <home>\relative
 
+    // What lies at a location, looked at without following it: nullopt when
+    // nothing is there or it cannot be queried. A link reports itself as a
+    // Link, so a location that is a link never counts as a directory.
+    std::optional<FileInfo> location_info(const std::string& path);
+    bool is_directory(const std::string& path);
+
+    // Filters shared by a category's scan and its clean.
+    static bool is_prefetch_file(const DirEntry& entry);
+    static bool is_thumbnail_cache(const DirEntry& entry);
+    static bool is_log_file(const DirEntry& entry);
+    // Entries modified strictly before "now minus 30 days" in local time;
+    // "now" is taken once, when the filter is made.
+    FileFilter older_than_thirty_days() const;
+
+    // The common measuring rule over a walked location (missing: nothing).
+    void measure_tree(const std::optional<std::string>& location, WalkOrder order, const FileFilter& filter,
+                      Tally& tally);
+    // The same over the regular files directly in a location. A location that
+    // exists but cannot be listed is an error.
+    Status measure_direct(const std::optional<std::string>& location, const FileFilter& filter, Tally& tally);
+    // The common removal rule: each selected file whose size is known is
+    // removed and counted; every failure skips the file alone.
+    void remove_in_tree(const std::optional<std::string>& location, WalkOrder order, const FileFilter& filter,
+                        Tally& tally);
+    Status remove_direct(const std::optional<std::string>& location, const FileFilter& filter, Tally& tally);
+    void remove_selected(const std::string& dir_path, const std::vector<DirEntry>& files, const FileFilter& filter,
+                         Tally& tally);
+
+    Result<std::vector<std::string>> temp_scan_locations(const std::string& drive);
+    std::vector<std::string> temp_clean_locations();
+    void clean_temp_location(const std::string& location, Tally& deleted, std::int64_t& failed);
+    // Measures a cache tree and removes it with its root, deepest first.
+    void remove_cache_tree(const std::string& location, Tally& tally);
+
     PlatformServices& platform_;
     Clock clock_;
+    std::ostream* console_;
     std::vector<std::string> all_drives_;
     std::string c_drive_;
     std::string current_drive_;

@@ -184,6 +184,8 @@ std::string native_home()
 
 }  // namespace
 
+LinuxPlatform::LinuxPlatform() : map_(DriveMap::from_environment(&warnings_)) {}
+
 LinuxPlatform::LinuxPlatform(DriveMap map) : map_(std::move(map)) {}
 
 Result<std::vector<std::string>> LinuxPlatform::list_drive_roots()

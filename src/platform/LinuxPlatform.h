@@ -10,7 +10,9 @@ namespace sorvane {
 // relative to directory handles opened without following links.
 class LinuxPlatform : public PlatformServices {
 public:
-    explicit LinuxPlatform(DriveMap map = DriveMap::from_environment());
+    // The drive map from SORVANE_DRIVES.
+    LinuxPlatform();
+    explicit LinuxPlatform(DriveMap map);
 
     const DriveMap& drive_map() const { return map_; }
 
@@ -19,6 +21,7 @@ public:
     bool drive_enumeration_available() override;
     Result<bool> is_elevated() override;
     Status set_dpi_awareness() override;
+    std::vector<std::string> configuration_warnings() override { return warnings_; }
     Result<DiskUsage> query_disk_usage(const std::string& root) override;
 
     bool recycle_bin_available() override;
@@ -45,6 +48,7 @@ public:
 
 private:
     DriveMap map_;
+    std::vector<std::string> warnings_;
 };
 
 }  // namespace sorvane

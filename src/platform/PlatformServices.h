@@ -68,6 +68,9 @@ public:
     virtual Result<DiskUsage> query_disk_usage(const std::string& root) = 0;
     // Makes the console show UTF-8 output as text (Chinese, emoji).
     virtual void use_utf8_console() {}
+    // Problems found in the platform's own settings (a malformed drive map),
+    // for the console programs to show.
+    virtual std::vector<std::string> configuration_warnings() { return {}; }
 
     // --- recycle bin (optional facility) -----------------------------------
     virtual bool recycle_bin_available() = 0;

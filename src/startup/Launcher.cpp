@@ -99,6 +99,9 @@ int Launcher::run(int* argc, char** argv)
         out_ << "\n";
     }
 
+    for (const std::string& warning : platform_.configuration_warnings())
+        err_ << "⚠ " << warning << "\n";
+
     const std::vector<std::string> missing = check_dependencies();
     if (!missing.empty()) {
         std::string names;

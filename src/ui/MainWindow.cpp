@@ -1,12 +1,104 @@
 #include "MainWindow.h"
 
+#include "NotificationWidget.h"
+#include "PlatformServices.h"
+#include "ResourcePath.h"
+#include "Theme.h"
+
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTimer>
+
 namespace sorvane {
 
 MainWindow::MainWindow()
 {
-    setWindowTitle("Sorvane");
+    check_admin();  // before any page: the About page shows the privilege it was built with
+    init_ui();
+    if (admin_check_succeeded && !is_admin && status_label)
+        status_label->setText(QStringLiteral("建议以管理员身份运行以获得完整功能"));
+    QTimer::singleShot(100, this, &MainWindow::play_entrance_animation);
+}
+
+void MainWindow::check_admin()
+{
+    const Result<bool> elevated = platform_services().is_elevated();
+    admin_check_succeeded = elevated.ok();
+    is_admin = elevated.ok() && *elevated;
+}
+
+void MainWindow::init_ui()
+{
+    setWindowTitle(QStringLiteral("Sorvane"));
     setMinimumSize(1400, 900);
     resize(1600, 1000);
+    const QString logo = resource_path(QStringLiteral("logo.png"));
+    if (QFileInfo::exists(logo))
+        setWindowIcon(QIcon(logo));
+
+    auto* central = new QWidget(this);
+    auto* layout = new QHBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    setCentralWidget(central);
+
+    layout->addWidget(create_sidebar());
+
+    content_stack = new QStackedWidget(central);
+    content_stack->setObjectName(QStringLiteral("content_stack"));
+    content_stack->addWidget(create_dashboard_page());
+    content_stack->addWidget(create_clean_page());
+    content_stack->addWidget(create_settings_page());
+    content_stack->setCurrentIndex(0);
+    layout->addWidget(content_stack, 1);
+
+    notification = new NotificationWidget(this);
+    notification->setObjectName(QStringLiteral("notification"));
+
+    apply_global_styles();
+    update_disk_info();
+
+    refresh_timer = new QTimer(this);
+    refresh_timer->setObjectName(QStringLiteral("refresh_timer"));
+    connect(refresh_timer, &QTimer::timeout, this, &MainWindow::update_disk_info);
+    refresh_timer->start(30000);
+}
+
+void MainWindow::apply_global_styles()
+{
+    setStyleSheet(theme::global_style_sheet());
+}
+
+void MainWindow::switch_page(int index)
+{
+    if (index < 0 || index >= nav_buttons.size() || index >= content_stack->count())
+        return;
+    // A click on the checked button unchecks it before we get here; check it
+    // again whatever the page, so that exactly one button stays checked.
+    for (int i = 0; i < nav_buttons.size(); ++i)
+        nav_buttons[i]->setChecked(i == index);
+    if (content_stack->currentIndex() != index)
+        content_stack->setCurrentIndex(index);
+}
+
+void MainWindow::play_entrance_animation()
+{
+    QWidget* sidebar = centralWidget()->layout()->itemAt(0)->widget();
+    sidebar->hide();
+    content_stack->hide();
+    QTimer::singleShot(100, sidebar, &QWidget::show);
+    QTimer::singleShot(300, content_stack, &QWidget::show);
+}
+
+void MainWindow::show_notification(const QString& message, const QString& notif_type, int duration)
+{
+    // The pages may report while they are still being built, before the toast exists.
+    if (notification)
+        notification->show_notification(message, notif_type, duration);
 }
 
 }  // namespace sorvane

@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Times sorvane-cli against the standard tools on the same tree, warm cache.
+# Usage: bash bench/run.sh [ROOT]   (needs a built build/bin/sorvane-cli and hyperfine)
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+root=${1:-/tmp/sorvane-bench}
+cli="$here/build/bin/sorvane-cli"
+python3 "$here/bench/make_tree.py" "$root"
+
+export SORVANE_DRIVES="C=$root"
+unset TMP TMPDIR
+export TEMP="$root/Users"   # the temp scan then measures the whole tree
+
+# Same answers first: a benchmark of wrong results means nothing.
+ours_empty=$("$cli" scan --json empty_folders | python3 -c 'import json,sys; print(json.load(sys.stdin)["total_count"])')
+find_empty=$(find "$root" -xdev -type d -empty | wc -l)
+ours_large=$("$cli" scan --json large_files | python3 -c 'import json,sys; print(json.load(sys.stdin)["total_count"])')
+find_large=$(find "$root" -xdev -type f -size +100M | wc -l)
+ours_temp=$("$cli" scan --json temp | python3 -c 'import json,sys; print(round(json.load(sys.stdin)["total_mb"]*1048576))')
+echo "empty folders: sorvane $ours_empty, find $find_empty"
+echo "large files:   sorvane $ours_large, find $find_large"
+echo "temp bytes:    sorvane $ours_temp (files only), du -sb $(du -sb "$root/Users" | cut -f1) (folders included)"
+
+hyperfine --warmup 2 --runs 10 --export-markdown /tmp/sorvane-bench-empty.md \
+    -n sorvane "$cli scan empty_folders" -n find "find $root -xdev -type d -empty"
+hyperfine --warmup 2 --runs 10 --export-markdown /tmp/sorvane-bench-large.md \
+    -n sorvane "$cli scan large_files" -n find "find $root -xdev -type f -size +100M"
+hyperfine --warmup 2 --runs 10 --export-markdown /tmp/sorvane-bench-temp.md \
+    -n sorvane "$cli scan temp" -n du "du -sb $root/Users"
+
+# Peak memory, to see that it does not grow with the tree.
+for key in empty_folders large_files temp; do
+    /usr/bin/time -f "$key: %M KiB peak" "$cli" scan "$key" >/dev/null
+done

@@ -1,0 +1,290 @@
+#include "DiskCleaner.h"
+
+#include "DirectoryWalk.h"
+#include "SizeFormat.h"
+#include "WindowsPath.h"
+
+#include <algorithm>
+#include <iostream>
+
+namespace sorvane {
+
+namespace {
+
+using Clean = CleanResult (DiskCleaner::*)();
+
+}  // namespace
+
+// --- measuring before a clean ---------------------------------------------------
+
+ScanResult DiskCleaner::get_category_info(const std::string& key)
+{
+    // With no drive given, temporary files are measured on the selected
+    // drive and large files on every drive, without progress reports.
+    return scan_category(key, std::string());
+}
+
+// --- cleaning ----------------------------------------------------------------------
+
+CleanSummary DiskCleaner::clean_category(const std::string& key)
+{
+    // Large files are only ever reported; the other keys without a clean
+    // (and unknown keys) remove nothing either.
+    static const std::pair<const char*, Clean> cleans[] = {
+        {"temp", &DiskCleaner::clean_temp_files},
+        {"prefetch", &DiskCleaner::clean_prefetch},
+        {"recycle_bin", &DiskCleaner::clean_recycle_bin},
+        {"downloads", &DiskCleaner::clean_downloads},
+        {"thumbnails", &DiskCleaner::clean_thumbnails},
+        {"windows_logs", &DiskCleaner::clean_windows_logs},
+        {"browser_cache", &DiskCleaner::clean_browser_cache},
+        {"system_cache", &DiskCleaner::clean_system_cache},
+        {"old_updates", &DiskCleaner::clean_old_updates},
+    };
+    for (const auto& entry : cleans) {
+        if (key != entry.first)
+            continue;
+        CleanResult result = (this->*entry.second)();
+        if (!result) {
+            console() << "清理" << key << "时出错: " << result.error().text() << std::endl;
+            return CleanSummary{};
+        }
+        return *result;
+    }
+    return CleanSummary{};
+}
+
+void DiskCleaner::remove_selected(const std::string& dir_path, const std::vector<DirEntry>& files,
+                                  const FileFilter& filter, Tally& tally)
+{
+    for (const DirEntry& file : files) {
+        // A file whose size is unknown is not removed: what a clean reports
+        // must be what it removed.
+        if (!file.stat_ok || (filter && !filter(file)))
+            continue;
+        if (platform_.remove_file(WindowsPath::join(dir_path, file.name)))
+            tally.add(file.size);
+    }
+}
+
+void DiskCleaner::remove_in_tree(const std::optional<std::string>& location, WalkOrder order,
+                                 const FileFilter& filter, Tally& tally)
+{
+    if (!location || !is_directory(*location))
+        return;
+    DirectoryWalk walk(platform_, true);
+    const DirectoryWalk::Visitor visit = [&](DirectoryWalk::Directory& dir) {
+        remove_selected(dir.path, dir.files, filter, tally);
+        return true;
+    };
+    if (order == WalkOrder::TopDown)
+        walk.top_down(*location, visit);
+    else
+        walk.bottom_up(*location, visit);
+}
+
+Status DiskCleaner::remove_direct(const std::optional<std::string>& location, const FileFilter& filter, Tally& tally)
+{
+    if (!location || !is_directory(*location))
+        return {};
+    DirectoryWalk walk(platform_, true);
+    auto dir = walk.list(*location);
+    if (!dir)
+        return dir.error();
+    remove_selected(dir->path, dir->files, filter, tally);
+    return {};
+}
+
+CleanResult DiskCleaner::clean_prefetch()
+{
+    Tally tally;
+    Status listed = remove_direct(system_path("Windows\\Prefetch"), is_prefetch_file, tally);
+    if (!listed)
+        return listed.error();
+    return clean_summary(tally);
+}
+
+CleanResult DiskCleaner::clean_downloads()
+{
+    Tally tally;
+    Status listed = remove_direct(home_path("Downloads"), older_than_thirty_days(), tally);
+    if (!listed)
+        return listed.error();
+    return clean_summary(tally);
+}
+
+CleanResult DiskCleaner::clean_thumbnails()
+{
+    Tally tally;
+    remove_in_tree(home_path("AppData\\Local\\Microsoft\\Windows\\Explorer"), WalkOrder::TopDown,
+                   is_thumbnail_cache, tally);
+    return clean_summary(tally);
+}
+
+CleanResult DiskCleaner::clean_windows_logs()
+{
+    Tally tally;
+    remove_in_tree(system_path("Windows\\System32\\winevt\\Logs"), WalkOrder::TopDown, is_log_file, tally);
+    remove_in_tree(system_path("Windows\\Logs"), WalkOrder::TopDown, is_log_file, tally);
+    return clean_summary(tally);
+}
+
+CleanResult DiskCleaner::clean_system_cache()
+{
+    // The patch cache that the scan measures stays: Windows needs it to
+    // repair and uninstall updates.
+    Tally tally;
+    remove_in_tree(system_path("Windows\\SoftwareDistribution\\Download"), WalkOrder::BottomUp, nullptr, tally);
+    remove_in_tree(home_path("AppData\\Local\\Microsoft\\Windows\\INetCache"), WalkOrder::BottomUp, nullptr, tally);
+    return clean_summary(tally);
+}
+
+CleanResult DiskCleaner::clean_old_updates()
+{
+    Tally tally;
+    remove_in_tree(system_path("Windows\\WinSxS\\Backup"), WalkOrder::BottomUp, nullptr, tally);
+    remove_in_tree(system_path("Windows\\Temp\\WindowsUpdate"), WalkOrder::BottomUp, nullptr, tally);
+    return clean_summary(tally);
+}
+
+// --- temporary files --------------------------------------------------------------
+
+std::vector<std::string> DiskCleaner::temp_clean_locations()
+{
+    std::vector<std::string> candidates;
+    if (is_system_drive(current_drive_))
+        candidates.push_back(system_path("Windows\\Temp"));
+    const auto temp = platform_.environment_variable("TEMP");
+    const auto tmp = platform_.environment_variable("TMP");
+    if (temp && !temp->empty())
+        candidates.push_back(*temp);
+    if (tmp && !tmp->empty() && tmp != temp)
+        candidates.push_back(*tmp);
+    // Roaming and Local lie side by side in the profile. Without a usable
+    // APPDATA the sibling is unknown: "..\Local\Temp" taken from the working
+    // directory (the program's own folder) is no temporary folder at all.
+    if (const auto appdata = platform_.environment_variable("APPDATA")) {
+        const std::string local_temp = WindowsPath::normalize_absolute(WindowsPath::join(*appdata, "..\\Local\\Temp"));
+        if (!local_temp.empty())
+            candidates.push_back(local_temp);
+    }
+
+    std::vector<std::string> locations;
+    for (const std::string& c : candidates) {
+        if (std::find(locations.begin(), locations.end(), c) != locations.end())
+            continue;
+        // Every file below a location is removed: a relative value (resolved
+        // against whatever the working directory is) or a whole drive set as
+        // TEMP by mistake must not be taken at its word.
+        const std::string normalized = WindowsPath::normalize_absolute(c);
+        if (normalized.empty() || normalized.size() <= 3)
+            continue;
+        if (is_directory(c))
+            locations.push_back(c);
+    }
+    return locations;
+}
+
+void DiskCleaner::clean_temp_location(const std::string& location, Tally& deleted, std::int64_t& failed)
+{
+    DirectoryWalk walk(platform_, true);
+    walk.bottom_up(location, [&](DirectoryWalk::Directory& dir) {
+        for (const DirEntry& file : dir.files) {
+            const std::string path = WindowsPath::join(dir.path, file.name);
+            Status step = platform_.clear_read_only(path);
+            if (step)
+                step = platform_.remove_file(path);
+            if (step)
+                deleted.add(file.stat_ok ? file.size : 0);
+            else if (step.error().permission_denied)
+                ++failed;
+        }
+        // The walk has been through each subfolder already; those it emptied
+        // go now, deepest first. The location itself is never a subfolder.
+        for (const DirEntry& sub : dir.subdirs) {
+            const std::string path = WindowsPath::join(dir.path, sub.name);
+            if (!is_directory(path))
+                continue;
+            auto listed = platform_.list_directory(path, false);
+            if (listed && listed->empty())
+                platform_.remove_directory(path);
+        }
+        return true;
+    });
+}
+
+CleanResult DiskCleaner::clean_temp_files()
+{
+    Tally deleted;
+    std::int64_t failed = 0;
+    for (const std::string& location : temp_clean_locations())
+        clean_temp_location(location, deleted, failed);
+
+    CleanSummary summary = clean_summary(deleted);
+    summary.failed = failed;
+    console() << "清理临时文件: 删除了 " << summary.cleaned_count << " 个文件，共 " << format_fixed(summary.cleaned_mb, 2)
+              << " MB，失败 " << failed << " 个" << std::endl;
+    return summary;
+}
+
+// --- recycle bin and browser caches -------------------------------------------------
+
+CleanResult DiskCleaner::clean_recycle_bin()
+{
+    if (!platform_.recycle_bin_available())
+        return CleanSummary{};
+    // What the bin held just before it was emptied is what the clean reports.
+    const ScanResult measured = scan_recycle_bin();
+    const Status emptied = platform_.empty_recycle_bin();
+    if (!emptied) {
+        console() << "清空回收站时出错: " << emptied.error().text() << std::endl;
+        return CleanSummary{};
+    }
+    CleanSummary summary;
+    if (measured) {
+        summary.cleaned_count = measured->count;
+        summary.cleaned_mb = measured->size_mb;
+    }
+    return summary;
+}
+
+void DiskCleaner::remove_cache_tree(const std::string& location, Tally& tally)
+{
+    DirectoryWalk walk(platform_, true);
+    walk.bottom_up(location, [&](DirectoryWalk::Directory& dir) {
+        for (const DirEntry& file : dir.files) {
+            // Counted as measured, whether or not the removal then succeeds.
+            if (file.stat_ok)
+                tally.add(file.size);
+            platform_.remove_file(WindowsPath::join(dir.path, file.name));
+        }
+        // A link goes as a link; its target, wherever it lies, stays.
+        // Devices and mounts of other volumes are not the cache's to remove.
+        for (const DirEntry& other : dir.others) {
+            if (other.type == EntryType::Link)
+                platform_.remove_file(WindowsPath::join(dir.path, other.name));
+        }
+        // Its subfolders came first and are gone if they could go; the
+        // location itself is visited last and goes too.
+        platform_.remove_directory(dir.path);
+        return true;
+    });
+}
+
+CleanResult DiskCleaner::clean_browser_cache()
+{
+    // Firefox profiles are measured by the scan but not cleaned: they hold
+    // the user's bookmarks, passwords and history beside the cache.
+    Tally tally;
+    const std::optional<std::string> caches[] = {
+        home_path("AppData\\Local\\Google\\Chrome\\User Data\\Default\\Cache"),
+        home_path("AppData\\Local\\Microsoft\\Edge\\User Data\\Default\\Cache"),
+    };
+    for (const auto& cache : caches) {
+        if (cache && is_directory(*cache))
+            remove_cache_tree(*cache, tally);
+    }
+    return clean_summary(tally);
+}
+
+}  // namespace sorvane

@@ -1,0 +1,143 @@
+#include "ScanThread.h"
+
+#include "SizeFormat.h"
+
+#include <chrono>
+#include <exception>
+
+namespace sorvane {
+
+namespace {
+
+QString text(const std::string& s)
+{
+    return QString::fromStdString(s);
+}
+
+double seconds_since(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+}  // namespace
+
+ScanThread::ScanThread(std::vector<std::string> categories_, std::string drive_letter_, QObject* parent)
+    : QThread(parent), categories(std::move(categories_)), drive_letter(std::move(drive_letter_))
+{
+    register_worker_types();
+    if (!drive_letter.empty())
+        cleaner.set_current_drive(drive_letter);
+}
+
+ScanThread::~ScanThread()
+{
+    // A worker must never be destroyed while its thread runs.
+    cancel();
+    wait();
+}
+
+void ScanThread::cancel()
+{
+    is_canceled.store(true);
+    cleaner.cancel_scan();
+}
+
+void ScanThread::log(const QString& message)
+{
+    emit scan_log(message);
+}
+
+void ScanThread::run()
+{
+    try {
+        scan_all();
+    } catch (const std::exception& e) {
+        const QString msg = QStringLiteral("扫描出错: ") + QString::fromUtf8(e.what());
+        log(QStringLiteral("[错误] ") + msg);
+        emit scan_message(msg);
+    } catch (...) {
+        const QString msg = QStringLiteral("扫描出错: unknown error");
+        log(QStringLiteral("[错误] ") + msg);
+        emit scan_message(msg);
+    }
+}
+
+void ScanThread::scan_all()
+{
+    const int total = static_cast<int>(categories.size());
+    log(QStringLiteral("[系统] 开始扫描任务，目标磁盘: ") + text(drive_letter));
+    log(QStringLiteral("[系统] 共 %1 个扫描项目").arg(total));
+
+    ScanResults results;
+    for (int i = 0; i < total; ++i) {
+        if (is_canceled.load()) {
+            log(QStringLiteral("[系统] 扫描已取消"));
+            break;
+        }
+        const std::string& key = categories[static_cast<std::size_t>(i)];
+        const QString name = text(cleaner.get_category_name(key));
+        const int percent = (i + 1) * 100 / total;
+        emit scan_progress(percent, QStringLiteral("正在扫描: ") + name);
+        log(QStringLiteral("[扫描] [%1/%2] 正在扫描 %3...").arg(i + 1).arg(total).arg(name));
+
+        ScanSummary summary;
+        const auto start = std::chrono::steady_clock::now();
+        bool failed = false;
+        QString failure;
+        try {
+            ScanResult scanned = cleaner.scan_category(key, drive_letter, [this](std::int64_t count, double mb) {
+                on_large_file_progress(count, mb);
+            });
+            if (scanned) {
+                summary = std::move(scanned.value());
+            } else {
+                failed = true;
+                failure = text(scanned.error().text());
+            }
+        } catch (const std::exception& e) {
+            failed = true;
+            failure = QString::fromUtf8(e.what());
+        }
+        if (!failed) {
+            log(QStringLiteral("[完成] %1: 找到 %2 个文件，共 %3 (耗时 %4s)")
+                    .arg(name)
+                    .arg(summary.count)
+                    .arg(text(format_size(summary.size_mb)))
+                    .arg(text(format_fixed(seconds_since(start), 2))));
+        } else {
+            log(QStringLiteral("[错误] 扫描 %1 失败: %2").arg(name, failure));
+            summary = ScanSummary{};
+        }
+
+        // A cancel that landed while this category ran drops its result.
+        if (is_canceled.load())
+            break;
+
+        CategoryResult result;
+        result.name = name;
+        result.size_mb = summary.size_mb;
+        result.count = summary.count;
+        result.files = std::move(summary.files);
+        results.insert(key, std::move(result));
+    }
+
+    if (!is_canceled.load()) {
+        log(QStringLiteral("[系统] 扫描完成! 总计: %1 个文件，%2")
+                .arg(results.total_count())
+                .arg(text(format_size(results.total_size_mb()))));
+        emit scan_result(results);
+    } else {
+        emit scan_message(QStringLiteral("扫描已取消"));
+    }
+}
+
+void ScanThread::on_large_file_progress(std::int64_t count, double total_mb)
+{
+    // Runs on this worker's thread, inside the engine's scan.
+    if (is_canceled.load())
+        return;
+    emit scan_file_found(static_cast<int>(count), total_mb);
+    log(QStringLiteral("[扫描] 已发现 %1 个大型文件，共 %2 MB").arg(count).arg(text(format_fixed(total_mb, 1))));
+}
+
+}  // namespace sorvane

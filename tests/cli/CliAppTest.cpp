@@ -1,0 +1,168 @@
+#include "CliApp.h"
+#include "DiskCleaner.h"
+#include "FakePlatform.h"
+#include "FixtureTree.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <sstream>
+
+using namespace sorvane;
+using sorvane::testing::FakePlatform;
+using sorvane::testing::FixtureTree;
+using nlohmann::json;
+
+namespace {
+
+constexpr std::uint64_t MiB = 1048576;
+
+struct CliRun {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+class CliAppTest : public ::testing::Test {
+protected:
+    FixtureTree tree;
+    FakePlatform fake;
+
+    void SetUp() override
+    {
+        tree.make_dir("C");
+        tree.make_dir("D");
+        fake.map_drive('C', tree.windows_path("C"));
+        fake.map_drive('D', tree.windows_path("D"));
+        fake.set_home(std::string("C:\\Users\\me"));
+        fake.recycle_bin_items = std::vector<RecycleBinItem>{};
+        tree.write_file("C/Windows/Prefetch/A.pf", MiB);
+        tree.write_file("C/Windows/Prefetch/B.pf", MiB / 4);
+        tree.write_file("C/Windows/Temp/t.tmp", MiB);
+        tree.write_file("D/Temp/d.tmp", 2 * MiB);
+    }
+
+    CliRun run(std::vector<std::string> args)
+    {
+        args.insert(args.begin(), "sorvane-cli");
+        std::vector<char*> argv;
+        for (auto& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        std::ostringstream out, err;
+        CliApp app(fake, out, err);
+        const int status = app.run(static_cast<int>(args.size()), argv.data());
+        return {status, out.str(), err.str()};
+    }
+};
+
+}  // namespace
+
+TEST_F(CliAppTest, ScanJsonHasTheDocumentedShape)
+{
+    const CliRun r = run({"scan", "--json", "prefetch", "temp"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const json j = json::parse(r.out);
+    EXPECT_EQ(j["drive"], "C:\\");
+    ASSERT_EQ(j["categories"].size(), 2u);
+    // Table order, whatever order the keys were given in.
+    EXPECT_EQ(j["categories"][0]["key"], "temp");
+    EXPECT_EQ(j["categories"][0]["name"], "📁 临时文件");
+    EXPECT_EQ(j["categories"][0]["count"], 1);
+    EXPECT_EQ(j["categories"][0]["size_mb"], 1.0);
+    EXPECT_EQ(j["categories"][1]["key"], "prefetch");
+    EXPECT_EQ(j["categories"][1]["count"], 2);
+    EXPECT_EQ(j["categories"][1]["size_mb"], 1.25);
+    EXPECT_TRUE(j["categories"][1]["files"].is_array());
+    EXPECT_EQ(j["total_count"], 3);
+    EXPECT_EQ(j["total_mb"], 2.25);
+}
+
+TEST_F(CliAppTest, ScanDefaultsToAllFourteenAndHonoursTheDrive)
+{
+    const CliRun all = run({"scan", "--json"});
+    ASSERT_EQ(all.status, 0) << all.err;
+    const json j = json::parse(all.out);
+    ASSERT_EQ(j["categories"].size(), category_table().size());
+    for (std::size_t i = 0; i < category_table().size(); ++i)
+        EXPECT_EQ(j["categories"][i]["key"], category_table()[i].key);
+
+    const CliRun d = run({"scan", "--drive", "d:", "--json", "temp"});
+    ASSERT_EQ(d.status, 0) << d.err;
+    const json jd = json::parse(d.out);
+    EXPECT_EQ(jd["drive"], "D:\\");
+    EXPECT_EQ(jd["categories"][0]["size_mb"], 2.0);  // D:\Temp, not C:\Windows\Temp
+}
+
+TEST_F(CliAppTest, AFailingCategoryCarriesItsErrorAndTheExitSaysSo)
+{
+    fake.unlistable.insert("C:\\Windows\\Prefetch");
+    const CliRun r = run({"scan", "--json", "prefetch", "temp"});
+    EXPECT_EQ(r.status, 1);
+    const json j = json::parse(r.out);
+    EXPECT_EQ(j["categories"][1]["key"], "prefetch");
+    EXPECT_NE(j["categories"][1]["error"].get<std::string>().find("C:\\Windows\\Prefetch"), std::string::npos);
+    EXPECT_EQ(j["categories"][1]["count"], 0);
+    EXPECT_EQ(j["total_count"], 1);
+}
+
+TEST_F(CliAppTest, BadInputIsRefusedBeforeAnythingIsTouched)
+{
+    struct Case { std::vector<std::string> args; const char* message; };
+    const Case cases[] = {
+        {{"scan", "nonsense"}, "unknown category key"},
+        {{"clean", "--yes", "prefetch", "nonsense"}, "unknown category key"},
+        {{"clean", "--yes", "--drive", "Q:", "prefetch"}, "drive Q:\\ does not exist"},
+        {{"scan", "--drive", "C:\\Windows", "prefetch"}, "is not a drive"},
+        {{"clean", "prefetch"}, "nothing cleaned"},
+        {{"frobnicate"}, ""},
+        {{}, ""},
+    };
+    for (const Case& c : cases) {
+        const CliRun r = run(c.args);
+        EXPECT_EQ(r.status, 2) << c.args.size();
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_TRUE(r.out.empty() || r.out.find("Usage") != std::string::npos || r.out.find("sorvane-cli") != std::string::npos);
+    }
+    EXPECT_TRUE(tree.exists("C/Windows/Prefetch/A.pf"));
+    EXPECT_TRUE(tree.exists("C/Windows/Prefetch/B.pf"));
+}
+
+TEST_F(CliAppTest, CleanRemovesLikeTheCleanWorkerAndReportsJson)
+{
+    tree.write_file("C/Windows/Prefetch/keep.txt", 10);
+    const CliRun r = run({"clean", "--json", "--yes", "prefetch", "large_files"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const json j = json::parse(r.out);  // the engine's console lines stay off stdout
+    ASSERT_EQ(j["categories"].size(), 2u);
+    EXPECT_EQ(j["categories"][0]["key"], "prefetch");
+    EXPECT_EQ(j["categories"][0]["cleaned_count"], 2);
+    EXPECT_EQ(j["categories"][0]["cleaned_mb"], 1.25);
+    EXPECT_EQ(j["categories"][1]["key"], "large_files");
+    EXPECT_EQ(j["categories"][1]["cleaned_count"], 0);
+    EXPECT_FALSE(tree.exists("C/Windows/Prefetch/A.pf"));
+    EXPECT_TRUE(tree.exists("C/Windows/Prefetch/keep.txt"));
+}
+
+TEST_F(CliAppTest, CleanSkipsACategoryThatCannotBeMeasured)
+{
+    fake.unlistable.insert("C:\\Windows\\Prefetch");
+    const CliRun r = run({"clean", "--yes", "prefetch", "temp"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("not cleaned"), std::string::npos);
+    EXPECT_TRUE(tree.exists("C/Windows/Prefetch/A.pf"));
+    EXPECT_FALSE(tree.exists("C/Windows/Temp/t.tmp"));
+}
+
+TEST_F(CliAppTest, DrivesListsUsageAndUnreadableDrives)
+{
+    fake.disk_usage.emplace("D:\\", Result<DiskUsage>(DiskUsage{100, 60, 40}));
+    fake.disk_usage.emplace("C:\\", Result<DiskUsage>(sorvane::testing::permission_denied_error("C:\\")));
+    const CliRun r = run({"drives", "--json"});
+    EXPECT_EQ(r.status, 1);
+    const json j = json::parse(r.out);
+    ASSERT_EQ(j["drives"].size(), 2u);
+    EXPECT_EQ(j["drives"][0]["root"], "C:\\");
+    EXPECT_TRUE(j["drives"][0].contains("error"));
+    EXPECT_EQ(j["drives"][1], (json{{"root", "D:\\"}, {"total", 100}, {"free", 40}, {"used", 60}}));
+}

@@ -1,0 +1,285 @@
+#include "DiskCleaner.h"
+#include "EngineTestHelpers.h"
+#include "FixtureDrive.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+using namespace sorvane;
+using namespace sorvane::testing;
+
+namespace {
+
+constexpr std::uint64_t kThreshold = 104857600;  // 100 MiB: reported only above it
+constexpr std::uint64_t kBig = kThreshold + 1;
+
+// Lists in name order, so that the order in which files are found is known,
+// and remembers every folder it was asked to list.
+class OrderedPlatform : public FakePlatform {
+public:
+    Result<std::vector<DirEntry>> list_directory(const std::string& path, bool with_details) override
+    {
+        listed.insert(path);
+        auto entries = FakePlatform::list_directory(path, with_details);
+        if (entries) {
+            std::sort(entries->begin(), entries->end(),
+                      [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });
+        }
+        return entries;
+    }
+
+    std::set<std::string> listed;
+};
+
+class LargeFilesTest : public ::testing::Test {
+protected:
+    LargeFilesTest() { platform.map_drive('C', d.tree.windows_path("C")); }
+
+    void add_drive(char letter)
+    {
+        d.add_drive(letter);
+        platform.map_drive(letter, d.tree.windows_path(std::string(1, letter)));
+    }
+
+    DiskCleaner& cleaner()
+    {
+        if (!cleaner_)
+            cleaner_ = std::make_unique<DiskCleaner>(platform);
+        return *cleaner_;
+    }
+
+    std::vector<std::string> reported_paths(const ScanSummary& s)
+    {
+        std::vector<std::string> out;
+        for (const LargeFileEntry& e : s.files)
+            out.push_back(e.path);
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+
+    FixtureDrive d;
+    OrderedPlatform platform;
+
+private:
+    std::unique_ptr<DiskCleaner> cleaner_;
+};
+
+}  // namespace
+
+TEST_F(LargeFilesTest, ReportsStrictlyAboveOneHundredMiBWithEveryField)
+{
+    d.file("C:\\Users\\me\\exactly-100MiB.bin", kThreshold);
+    d.file("C:\\Users\\me\\one-byte-more.bin", kThreshold + 1);
+    d.file("C:\\Users\\me\\small.bin", 4096);
+    d.file("C:\\Users\\me\\unreadable.bin", 2 * kThreshold);
+    platform.size_unreadable.insert("C:\\Users\\me\\unreadable.bin");
+    const std::int64_t mtime = 1700000000LL * kSecond;  // 2023-11-14 22:13:20 UTC
+    d.set_mtime_ns("C:\\Users\\me\\one-byte-more.bin", mtime);
+
+    int callbacks = 0;
+    const ScanSummary s = cleaner().scan_large_files("", [&](std::int64_t, double) { ++callbacks; });
+    EXPECT_EQ(callbacks, 0);  // fewer than ten finds
+    EXPECT_EQ(s.count, 1);
+    EXPECT_EQ(s.size_mb, mib(kThreshold + 1));
+    ASSERT_EQ(s.files.size(), 1u);
+    const LargeFileEntry& e = s.files[0];
+    EXPECT_EQ(e.path, "C:\\Users\\me\\one-byte-more.bin");
+    EXPECT_EQ(e.name, "one-byte-more.bin");
+    EXPECT_EQ(e.drive, "C:\\");
+    EXPECT_EQ(e.size_mb, mib(kThreshold + 1));
+    const std::time_t t = 1700000000;
+    char expected[32];
+    std::strftime(expected, sizeof expected, "%Y-%m-%d %H:%M:%S", std::localtime(&t));
+    EXPECT_EQ(e.modified, expected);
+}
+
+TEST_F(LargeFilesTest, ImageEndingsAreSkippedCaseSensitively)
+{
+    struct Case { const char* name; bool reported; };
+    const Case cases[] = {
+        {"backup.iso", false}, {"backup.ISO", true}, {"w.esd", false},  {"v.vhdx", false}, {"i.wim", false},
+        {"m.dmg", false},      {"h.vhd", false},     {"h.VHD", true},   {"x.iso.part", true}, {"movie.mkv", true},
+    };
+    std::vector<std::string> expected;
+    for (const Case& c : cases) {
+        const std::string path = std::string("C:\\Downloads\\") + c.name;
+        d.file(path, kBig);
+        if (c.reported)
+            expected.push_back(path);
+    }
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(reported_paths(cleaner().scan_large_files("C:\\")), expected);
+}
+
+TEST_F(LargeFilesTest, ExcludedFolderNamesMatchExactly)
+{
+    const char* excluded[] = {".hg", "$Recycle.Bin", "__pycache__", "env", "venv", ".git", ".svn", "AppData",
+                              "Windows", "Recovery", "Program Files", "System Volume Information",
+                              "Program Files (x86)", "ProgramData", "node_modules", "Windows.old"};
+    const char* entered[] = {"appdata", "APPDATA", "windows", "Node_Modules", "program files", "env2", "Envs",
+                             "AppData.bak"};
+    for (const char* name : excluded) {
+        d.file(std::string("C:\\Users\\me\\") + name + "\\big.bin", kBig);
+        d.file(std::string("C:\\Documents\\") + name + "\\deeper\\big.bin", kBig);
+    }
+    std::vector<std::string> expected;
+    for (const char* name : entered) {
+        const std::string path = std::string("C:\\Users\\me\\") + name + "\\big.bin";
+        d.file(path, kBig);
+        expected.push_back(path);
+    }
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(reported_paths(cleaner().scan_large_files("C:\\")), expected);
+    EXPECT_EQ(platform.listed.count("C:\\Users\\me\\AppData"), 0u);  // pruned, never listed
+    EXPECT_EQ(platform.listed.count("C:\\Users\\me\\appdata"), 1u);
+}
+
+TEST_F(LargeFilesTest, DepthFiveIsTheDeepestFolderExamined)
+{
+    d.file("C:\\Users\\big-depth0.bin", kBig);
+    d.file("C:\\Users\\a\\b\\c\\d\\e\\big-depth5.bin", kBig);
+    d.file("C:\\Users\\a\\b\\c\\d\\e\\f\\big-depth6.bin", kBig);
+    d.file("C:\\Users\\a\\b\\c\\d\\e\\f\\g\\big-depth7.bin", kBig);
+    d.file("C:\\Downloads\\1\\2\\3\\4\\5\\big-depth5.bin", kBig);
+    const ScanSummary s = cleaner().scan_large_files("C:\\");
+    EXPECT_EQ(reported_paths(s), (std::vector<std::string>{"C:\\Downloads\\1\\2\\3\\4\\5\\big-depth5.bin",
+                                                           "C:\\Users\\a\\b\\c\\d\\e\\big-depth5.bin",
+                                                           "C:\\Users\\big-depth0.bin"}));
+    EXPECT_EQ(platform.listed.count("C:\\Users\\a\\b\\c\\d\\e\\f"), 1u);
+    EXPECT_EQ(platform.listed.count("C:\\Users\\a\\b\\c\\d\\e\\f\\g"), 0u);  // below depth 6: never entered
+}
+
+TEST_F(LargeFilesTest, OnlyTheUserFoldersAtTheDriveRootAreScanned)
+{
+    d.file("C:\\Users\\me\\Videos\\a.mkv", kBig);
+    d.file("C:\\Downloads\\b.zip", kBig);
+    d.file("C:\\Documents\\c.pst", kBig);
+    d.file("C:\\Data\\d.bin", kBig);
+    d.file("C:\\pagefile.sys", kBig);
+    d.file("C:\\outside\\linked.bin", kBig);
+    d.dir_link("C:\\Users\\link", "C\\outside");  // never followed, where links can be made
+    EXPECT_EQ(reported_paths(cleaner().scan_large_files("C:\\")),
+              (std::vector<std::string>{"C:\\Documents\\c.pst", "C:\\Downloads\\b.zip", "C:\\Users\\me\\Videos\\a.mkv"}));
+}
+
+TEST_F(LargeFilesTest, GivenDriveOrEveryDriveInOrder)
+{
+    add_drive('D');
+    add_drive('E');
+    d.file("C:\\Users\\c.bin", kBig);
+    d.file("D:\\Users\\d.bin", kBig);
+    d.file("E:\\Documents\\e.bin", kBig);
+    d.file("E:\\Downloads\\e.bin", kBig);
+
+    const ScanSummary one = cleaner().scan_large_files("D:\\");
+    ASSERT_EQ(one.files.size(), 1u);
+    EXPECT_EQ(one.files[0].path, "D:\\Users\\d.bin");
+    EXPECT_EQ(one.files[0].drive, "D:\\");
+
+    // Equal sizes keep the order of finding: drives in order, then Users,
+    // Downloads, Documents.
+    const ScanSummary all = cleaner().scan_large_files();
+    std::vector<std::string> found, drives;
+    for (const LargeFileEntry& e : all.files) {
+        found.push_back(e.path);
+        drives.push_back(e.drive);
+    }
+    EXPECT_EQ(found, (std::vector<std::string>{"C:\\Users\\c.bin", "D:\\Users\\d.bin", "E:\\Downloads\\e.bin",
+                                               "E:\\Documents\\e.bin"}));
+    EXPECT_EQ(drives, (std::vector<std::string>{"C:\\", "D:\\", "E:\\", "E:\\"}));
+    EXPECT_EQ(all.count, 4);
+}
+
+TEST_F(LargeFilesTest, ProgressEveryTenthFindTotalsOverAllAndTheHundredLargest)
+{
+    std::vector<std::uint64_t> sizes;
+    std::uint64_t total_bytes = 0;
+    for (int i = 0; i < 150; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "f%03d.bin", i);
+        const std::uint64_t size = kBig + static_cast<std::uint64_t>(i) * 4096;  // found smallest first
+        d.file(std::string("C:\\Users\\me\\") + name, size);
+        sizes.push_back(size);
+        total_bytes += size;
+    }
+    std::vector<std::pair<std::int64_t, double>> calls;
+    const ScanSummary s =
+        cleaner().scan_large_files("C:\\", [&](std::int64_t count, double mb) { calls.emplace_back(count, mb); });
+
+    ASSERT_EQ(calls.size(), 15u);
+    double running = 0;
+    for (std::size_t i = 0; i < 150; ++i) {
+        running += mib(sizes[i]);
+        if ((i + 1) % 10 == 0) {
+            EXPECT_EQ(calls[i / 10].first, static_cast<std::int64_t>(i + 1));
+            EXPECT_DOUBLE_EQ(calls[i / 10].second, running);
+        }
+    }
+    EXPECT_EQ(s.count, 150);
+    EXPECT_NEAR(s.size_mb, mib(total_bytes), 1e-6);
+    ASSERT_EQ(s.files.size(), 100u);
+    for (std::size_t i = 0; i < 100; ++i)
+        EXPECT_EQ(s.files[i].size_mb, mib(sizes[149 - i])) << i;  // the largest, largest first
+}
+
+TEST_F(LargeFilesTest, CancelFromTheCallbackReturnsThePartialSortedResult)
+{
+    for (int i = 0; i < 30; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "f%03d.bin", i);
+        // Sizes go up and down so that the partial result needs its sort.
+        d.file(std::string("C:\\Users\\") + name, kBig + static_cast<std::uint64_t>((i * 7) % 30) * 4096);
+    }
+    d.file("C:\\Documents\\later.bin", kBig);
+
+    cleaner().cancel_scan();  // an old cancel is cleared when the scan starts
+    int calls = 0;
+    const ScanSummary s = cleaner().scan_large_files("", [&](std::int64_t count, double) {
+        ++calls;
+        if (count == 10)
+            cleaner().cancel_scan();
+    });
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(s.count, 10);
+    ASSERT_EQ(s.files.size(), 10u);
+    double sum = 0;
+    for (std::size_t i = 0; i < s.files.size(); ++i) {
+        sum += s.files[i].size_mb;
+        if (i > 0) {
+            EXPECT_GE(s.files[i - 1].size_mb, s.files[i].size_mb);
+        }
+    }
+    EXPECT_DOUBLE_EQ(s.size_mb, sum);
+    EXPECT_TRUE(cleaner().scan_canceled());
+
+    const ScanSummary again = cleaner().scan_large_files();
+    EXPECT_EQ(again.count, 31);
+    EXPECT_FALSE(cleaner().scan_canceled());
+}
+
+TEST_F(LargeFilesTest, EqualSizesKeepTheOrderOfFinding)
+{
+    // Enough entries that an unstable sort would mix them up.
+    std::vector<std::string> small, large;
+    for (int i = 0; i < 60; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "C:\\Users\\f%03d.bin", i);
+        const bool is_large = (i * 37) % 3 == 0;
+        d.file(name, is_large ? kBig + 4096 : kBig);
+        (is_large ? large : small).push_back(name);
+    }
+    const ScanSummary s = cleaner().scan_large_files("C:\\");
+    std::vector<std::string> found;
+    for (const LargeFileEntry& e : s.files)
+        found.push_back(e.path);
+    std::vector<std::string> expected = large;
+    expected.insert(expected.end(), small.begin(), small.end());
+    EXPECT_EQ(found, expected);
+}

@@ -1,0 +1,212 @@
+#include "FixtureTree.h"
+#include "WorkerRecorder.h"
+
+#include <QtTest>
+
+#include <memory>
+
+using namespace sorvane;
+using namespace sorvane::testing;
+
+namespace {
+
+constexpr std::uint64_t MiB = 1048576;
+
+const QString kPrefetch = QStringLiteral("⚡ 预读取文件");
+
+}  // namespace
+
+class ScanThreadTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<FixtureTree> tree;
+    std::unique_ptr<ObservedPlatform> platform;
+    std::unique_ptr<ScopedPlatformOverride> guard;
+
+    void run_to_end(ScanThread& worker, WorkerRecorder& rec)
+    {
+        rec.watch(&worker);
+        worker.start();
+        QTRY_VERIFY_WITH_TIMEOUT(rec.finished, 60000);
+        QVERIFY(worker.wait(10000));
+    }
+
+private slots:
+    void init()
+    {
+        tree = std::make_unique<FixtureTree>();
+        tree->make_dir("C");
+        platform = std::make_unique<ObservedPlatform>();
+        platform->map_drive('C', tree->windows_path("C"));
+        platform->set_home(std::string("C:\\Users\\me"));
+        platform->recycle_bin_items = std::vector<RecycleBinItem>{};
+        guard = std::make_unique<ScopedPlatformOverride>(*platform);
+    }
+
+    void cleanup()
+    {
+        guard.reset();
+        platform.reset();
+        tree.reset();
+    }
+
+    void single_category_sequence()
+    {
+        tree->write_file("C/Windows/Prefetch/A.pf", MiB);
+        tree->write_file("C/Windows/Prefetch/B.pf", MiB);
+        tree->write_file("C/Windows/Prefetch/notes.txt", MiB);
+        ScanThread worker({"prefetch"}, "C:\\");
+        WorkerRecorder rec;
+        run_to_end(worker, rec);
+        const QStringList expected = {
+            QStringLiteral("log [系统] 开始扫描任务，目标磁盘: C:\\"),
+            QStringLiteral("log [系统] 共 1 个扫描项目"),
+            QStringLiteral("progress 100 正在扫描: ") + kPrefetch,
+            QStringLiteral("log [扫描] [1/1] 正在扫描 ") + kPrefetch + "...",
+            QStringLiteral("log [完成] ") + kPrefetch + QStringLiteral(": 找到 2 个文件，共 2.00 MB (耗时 Ts)"),
+            QStringLiteral("log [系统] 扫描完成! 总计: 2 个文件，2.00 MB"),
+            QStringLiteral("result 1"),
+        };
+        QCOMPARE(rec.normalized(), expected);
+        const CategoryResult* r = rec.last_result.find("prefetch");
+        QVERIFY(r);
+        QCOMPARE(r->name, kPrefetch);
+        QCOMPARE(r->count, qint64(2));
+        QCOMPARE(r->size_mb, 2.0);
+    }
+
+    void all_fourteen_categories_in_order_off_the_gui_thread()
+    {
+        tree->write_file("C/Windows/Temp/t.tmp", 3 * MiB);
+        tree->write_file("C/Users/me/Downloads/old.zip", MiB, 40 * 86400);
+        std::vector<std::string> keys;
+        for (const Category& c : category_table())
+            keys.push_back(c.key);
+        ScanThread worker(keys, "C:\\");
+        WorkerRecorder rec;
+        run_to_end(worker, rec);
+
+        QStringList percents;
+        for (const QString& e : rec.matching("progress "))
+            percents << e.section(' ', 1, 1);
+        QCOMPARE(percents.join(','), QStringLiteral("7,14,21,28,35,42,50,57,64,71,78,85,92,100"));
+        QCOMPARE(rec.matching("log [完成]").size(), 14);
+        QCOMPARE(rec.matching("log [错误]").size(), 0);
+        QCOMPARE(rec.last_result.keys(), keys);
+        QCOMPARE(rec.last_result.find("temp")->size_mb, 3.0);
+        QCOMPARE(rec.last_result.find("downloads")->count, qint64(1));
+        QCOMPARE(rec.events.last(), QStringLiteral("result 14"));
+
+        // Every walk ran on the worker's thread, none on this (the GUI) thread.
+        const auto threads = platform->threads();
+        QVERIFY(!threads.empty());
+        QVERIFY(threads.count(std::this_thread::get_id()) == 0);
+    }
+
+    void failing_category_is_stored_as_zero()
+    {
+        tree->make_dir("C/Windows/Prefetch");
+        platform->unlistable.insert("C:\\Windows\\Prefetch");
+        platform->recycle_bin_items = std::vector<RecycleBinItem>{{"x", 5 * MiB}};
+        ScanThread worker({"prefetch", "recycle_bin"}, "C:\\");
+        WorkerRecorder rec;
+        run_to_end(worker, rec);
+        const QStringList errors = rec.matching("log [错误]");
+        QCOMPARE(errors.size(), 1);
+        QVERIFY2(errors[0].startsWith(QStringLiteral("log [错误] 扫描 ") + kPrefetch + QStringLiteral(" 失败: ")),
+                 qPrintable(errors[0]));
+        QVERIFY(errors[0].contains("C:\\Windows\\Prefetch"));
+        const CategoryResult* r = rec.last_result.find("prefetch");
+        QVERIFY(r);
+        QCOMPARE(r->count, qint64(0));
+        QCOMPARE(r->size_mb, 0.0);
+        QCOMPARE(rec.last_result.find("recycle_bin")->size_mb, 5.0);
+        QCOMPARE(rec.matching("log [系统] 扫描完成!").value(0),
+                 QStringLiteral("log [系统] 扫描完成! 总计: 1 个文件，5.00 MB"));
+    }
+
+    void sizes_in_the_log_use_format_size()
+    {
+        platform->recycle_bin_items = std::vector<RecycleBinItem>{{"a", 1024 * MiB}, {"b", 1024 * MiB}};
+        ScanThread worker({"recycle_bin"}, "");
+        WorkerRecorder rec;
+        run_to_end(worker, rec);
+        QCOMPARE(rec.normalized().value(4),
+                 QStringLiteral("log [完成] \U0001F5D1\uFE0F 回收站: 找到 2 个文件，共 2.00 GB (耗时 Ts)"));
+        QCOMPARE(rec.events.value(0), QStringLiteral("log [系统] 开始扫描任务，目标磁盘: "));  // the drive as given
+    }
+
+    void cancel_while_a_category_runs_drops_it()
+    {
+        tree->write_file("C/Windows/Prefetch/A.pf", MiB);
+        tree->write_file("C/Windows/Logs/x.log", MiB);
+        ScanThread worker({"prefetch", "windows_logs", "browser_cache"}, "C:\\");
+        platform->on_list = [&worker](const std::string& path) {
+            if (path == "C:\\Windows\\Logs")
+                worker.cancel();
+        };
+        WorkerRecorder rec;
+        run_to_end(worker, rec);
+        const QStringList ev = rec.normalized();
+        QCOMPARE(ev.last(), QStringLiteral("message 扫描已取消"));
+        QVERIFY(rec.matching("result").isEmpty());
+        // The running category finished and logged its line; nothing after it started.
+        QVERIFY(ev.contains(QStringLiteral("log [完成] 📋 Windows日志: 找到 1 个文件，共 1.00 MB (耗时 Ts)")));
+        QCOMPARE(rec.matching("progress ").size(), 2);
+        QVERIFY(rec.matching("log [系统] 扫描已取消").isEmpty());
+    }
+
+    void cancel_before_the_loop_is_logged()
+    {
+        ScanThread worker({"prefetch", "downloads"}, "C:\\");
+        worker.cancel();
+        WorkerRecorder rec;
+        run_to_end(worker, rec);
+        const QStringList expected = {
+            QStringLiteral("log [系统] 开始扫描任务，目标磁盘: C:\\"),
+            QStringLiteral("log [系统] 共 2 个扫描项目"),
+            QStringLiteral("log [系统] 扫描已取消"),
+            QStringLiteral("message 扫描已取消"),
+        };
+        QCOMPARE(rec.events, expected);
+    }
+
+    void large_file_progress_every_tenth_file()
+    {
+        for (int i = 0; i < 25; ++i)
+            tree->write_file("C/Users/me/big/f" + std::to_string(i) + ".bin", 101 * MiB);
+        ScanThread worker({"large_files"}, "C:\\");
+        WorkerRecorder rec;
+        run_to_end(worker, rec);
+        QCOMPARE(rec.matching("found "), (QStringList{"found 10 1010.0", "found 20 2020.0"}));
+        QCOMPARE(rec.matching("log [扫描] 已发现"),
+                 (QStringList{QStringLiteral("log [扫描] 已发现 10 个大型文件，共 1010.0 MB"),
+                              QStringLiteral("log [扫描] 已发现 20 个大型文件，共 2020.0 MB")}));
+        const CategoryResult* r = rec.last_result.find("large_files");
+        QVERIFY(r);
+        QCOMPARE(r->count, qint64(25));
+        QCOMPARE(int(r->files.size()), 25);
+        QCOMPARE(QString::fromStdString(r->files.front().drive), QStringLiteral("C:\\"));
+    }
+
+    void cancel_inside_the_large_file_scan_stops_between_files()
+    {
+        for (int i = 0; i < 25; ++i)
+            tree->write_file("C/Users/me/big/f" + std::to_string(i) + ".bin", 101 * MiB);
+        ScanThread worker({"large_files", "prefetch"}, "C:\\");
+        // Cancel from the worker's own thread the moment the first progress
+        // report leaves the engine.
+        connect(&worker, &ScanThread::scan_file_found, &worker, [&worker] { worker.cancel(); },
+                Qt::DirectConnection);
+        WorkerRecorder rec;
+        run_to_end(worker, rec);
+        QCOMPARE(rec.matching("found "), QStringList{"found 10 1010.0"});
+        QCOMPARE(rec.events.last(), QStringLiteral("message 扫描已取消"));
+        QVERIFY(rec.matching("result").isEmpty());
+        QCOMPARE(rec.matching("progress ").size(), 1);  // prefetch never started
+    }
+};
+
+QTEST_GUILESS_MAIN(ScanThreadTest)
+#include "ScanThreadTest.moc"
