@@ -70,12 +70,14 @@ if build_tree linux build; then
 fi
 timings+=("linux build+tests: $((SECONDS - start)) s")
 
-# 2. Linux with sanitizers. Full stacks (slow unwinding) so that the leak
-# suppressions, which name frames inside Qt's libraries, can match.
+# 2. Linux with sanitizers. Allocation stacks are taken by the slow unwinder
+# (Qt's libraries have no frame pointers) so that the leak suppressions, which
+# name a frame a few calls up inside Qt, can match; twelve frames are enough
+# for them and keep the Qt tests from slowing down further.
 start=$SECONDS
 if build_tree sanitizers build-asan -DSORVANE_SANITIZE=ON; then
     run_tests sanitizers build-asan \
-        "ASAN_OPTIONS=detect_leaks=1:fast_unwind_on_malloc=0:strict_string_checks=1" \
+        "ASAN_OPTIONS=detect_leaks=1:fast_unwind_on_malloc=0:malloc_context_size=12:strict_string_checks=1" \
         "LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp:print_suppressions=0" \
         "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
 fi

@@ -108,8 +108,11 @@ TEST_F(LargeFilesTest, ImageEndingsAreSkippedCaseSensitively)
         {"m.dmg", false},      {"h.vhd", false},     {"h.VHD", true},   {"x.iso.part", true}, {"movie.mkv", true},
     };
     std::vector<std::string> expected;
+    int folder = 0;
     for (const Case& c : cases) {
-        const std::string path = std::string("C:\\Downloads\\") + c.name;
+        // A folder for each: where names ignore case, "backup.iso" and
+        // "backup.ISO" would be one file.
+        const std::string path = "C:\\Downloads\\" + std::to_string(folder++) + "\\" + c.name;
         d.file(path, kBig);
         if (c.reported)
             expected.push_back(path);
@@ -130,15 +133,18 @@ TEST_F(LargeFilesTest, ExcludedFolderNamesMatchExactly)
         d.file(std::string("C:\\Documents\\") + name + "\\deeper\\big.bin", kBig);
     }
     std::vector<std::string> expected;
+    int folder = 0;
     for (const char* name : entered) {
-        const std::string path = std::string("C:\\Users\\me\\") + name + "\\big.bin";
+        // Each beside no excluded name: where names ignore case, "appdata"
+        // would be the folder "AppData" itself.
+        const std::string path = "C:\\Users\\u" + std::to_string(folder++) + "\\" + name + "\\big.bin";
         d.file(path, kBig);
         expected.push_back(path);
     }
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(reported_paths(cleaner().scan_large_files("C:\\")), expected);
     EXPECT_EQ(platform.listed.count("C:\\Users\\me\\AppData"), 0u);  // pruned, never listed
-    EXPECT_EQ(platform.listed.count("C:\\Users\\me\\appdata"), 1u);
+    EXPECT_EQ(platform.listed.count("C:\\Users\\u0\\appdata"), 1u);
 }
 
 TEST_F(LargeFilesTest, DepthFiveIsTheDeepestFolderExamined)

@@ -160,8 +160,11 @@ TEST_F(ScanTest, ThumbnailFilterIsCaseSensitiveForDbAndNotForThumbcache)
     std::int64_t count = 0;
     std::uint64_t bytes = 0;
     std::uint64_t size = 1;
+    int folder = 0;
     for (const Case& c : cases) {
-        d.file(std::string(kExplorer) + "\\" + c.name, size);
+        // Each name in a folder of its own: where names ignore case (Windows)
+        // "Thumbs.db" and "Thumbs.DB" would be one file.
+        d.file(std::string(kExplorer) + "\\case" + std::to_string(folder++) + "\\" + c.name, size);
         if (c.counted) {
             ++count;
             bytes += size;
