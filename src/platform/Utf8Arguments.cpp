@@ -1,6 +1,8 @@
 #include "Utf8Arguments.h"
 
 #ifdef _WIN32
+#include "Win32Text.h"
+
 #include <windows.h>
 // after windows.h, which it needs
 #include <shellapi.h>
@@ -14,13 +16,10 @@ Utf8Arguments::Utf8Arguments(int argc, char** argv)
     int wargc = 0;
     wchar_t** wargv = CommandLineToArgvW(GetCommandLineW(), &wargc);
     if (wargv) {
-        for (int i = 0; i < wargc; ++i) {
-            const int n = WideCharToMultiByte(CP_UTF8, 0, wargv[i], -1, nullptr, 0, nullptr, nullptr);
-            std::string s(static_cast<std::size_t>(n > 0 ? n - 1 : 0), '\0');
-            if (n > 1)
-                WideCharToMultiByte(CP_UTF8, 0, wargv[i], -1, s.data(), n, nullptr, nullptr);
-            args_.push_back(std::move(s));
-        }
+        // The same lossless conversion as every path: a name with a lone
+        // surrogate given on the command line still names that file.
+        for (int i = 0; i < wargc; ++i)
+            args_.push_back(win32::to_utf8(std::wstring(wargv[i])));
         LocalFree(wargv);
     }
 #endif
