@@ -200,15 +200,12 @@ void DiskCleaner::clean_temp_location(const std::string& location, Tally& delete
                 ++failed;
         }
         // The walk has been through each subfolder already; those it emptied
-        // go now, deepest first. The location itself is never a subfolder.
-        for (const DirEntry& sub : dir.subdirs) {
-            const std::string path = WindowsPath::join(dir.path, sub.name);
-            if (!is_directory(path))
-                continue;
-            auto listed = platform_.list_directory(path, false);
-            if (listed && listed->empty())
-                platform_.remove_directory(path);
-        }
+        // go now, deepest first. The system refuses a folder that is not
+        // empty, so asking it is the emptiness test, with no second listing
+        // and no gap between a test and the removal. The location itself is
+        // never a subfolder.
+        for (const DirEntry& sub : dir.subdirs)
+            platform_.remove_directory(WindowsPath::join(dir.path, sub.name));
         return true;
     });
 }
