@@ -1,5 +1,6 @@
 #include "Launcher.h"
 
+#include <cstdlib>
 #include <iostream>
 #include <string>
 
@@ -120,14 +121,29 @@ int Launcher::run(int* argc, char** argv)
     out_ << "🚀 正在启动程序...\n" << std::flush;
 
     SorvaneGuiFailure failure{};
+    failure.report_and_exit = &Launcher::report_and_exit;
+    failure.report_context = this;
     const int code = module_.start(argc, argv, &failure);
     if (failure.failed) {
-        out_ << "\n❌ 启动程序时出错: " << failure.message << "\n" << std::flush;
-        err_ << failure.trace << std::flush;
-        wait_for_enter();
+        report_start_failure(failure);
         return 0;
     }
     return code;
+}
+
+void Launcher::report_start_failure(const SorvaneGuiFailure& failure)
+{
+    out_ << "\n❌ 启动程序时出错: " << failure.message << "\n" << std::flush;
+    err_ << failure.trace << std::flush;
+    wait_for_enter();
+}
+
+void Launcher::report_and_exit(const SorvaneGuiFailure* failure, void* context)
+{
+    static_cast<Launcher*>(context)->report_start_failure(*failure);
+    // Whatever the module had half built stays as it is: no destructor or
+    // exit handler runs over it. The streams were flushed above.
+    std::_Exit(0);
 }
 
 }  // namespace sorvane
