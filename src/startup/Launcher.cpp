@@ -16,7 +16,7 @@ const char* const kDriveEnumerationName = "GetLogicalDriveStrings 驱动器枚�
 const char* const kInstallHint1 = "   将 Qt5Core.dll、Qt5Gui.dll、Qt5Widgets.dll 复制到 sorvane.exe 所在目录";
 const char* const kInstallHint2 = "   并复制 platforms\\qwindows.dll（可用 windeployqt sorvane_gui.dll 一次完成）";
 const char* const kInstallLine = "   windeployqt sorvane_gui.dll";
-const char* const kInstallAllLine = "   windeployqt --release --no-translations sorvane_gui.dll";
+const char* const kInstallAllLine = "   windeployqt --release sorvane_gui.dll";
 #else
 const char* const kRecycleBinName = "freedesktop.org 回收站";
 const char* const kDriveEnumerationName = "SORVANE_DRIVES 驱动器映射";
