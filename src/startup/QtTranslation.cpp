@@ -21,8 +21,9 @@ QString QtTranslation::default_folder()
 
 bool QtTranslation::install(QCoreApplication& app, const QString& folder)
 {
-    // qtbase holds every text the window can show; qt_zh_CN is the older
-    // catalogue that includes it, for a folder that has only that one.
+    // qtbase holds every text the window can show. qt_zh_CN includes it:
+    // windeployqt writes all of Qt's catalogues into that one file, and
+    // Qt's own folder has it as a catalogue that loads the others.
     for (const QString& name : {QStringLiteral("qtbase_zh_CN.qm"), QStringLiteral("qt_zh_CN.qm")}) {
         const QString path = QDir(folder).filePath(name);
         // Looked up first: QTranslator::load would fall back to shorter
