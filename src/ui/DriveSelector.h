@@ -6,9 +6,9 @@
 namespace sorvane {
 
 // The clean page's drive selector: a combo box that draws its own drop-down
-// arrow, a triangle in the theme's accent. A combo box with a styled
-// drop-down gets no arrow from Fusion (Linux) and a differently drawn one
-// from each other platform style, so its sheet turns theirs off.
+// arrow, a triangle in the theme's accent (grey while it is disabled). Once
+// a sheet styles the drop-down, no style draws an arrow there (Fusion on
+// Linux showed none at all); drawn here, it is the same on every platform.
 class DriveSelector : public QComboBox {
     Q_OBJECT
 public:

@@ -38,9 +38,9 @@ void CleanThread::log(const QString& message)
 
 void CleanThread::run()
 {
-    // Whatever escapes (not even a standard exception) must neither end the
-    // process in the middle of a clean nor leave the window waiting: it is
-    // logged and the clean ends as usual.
+    // Whatever escapes, a standard exception or anything else, must neither
+    // end the process in the middle of a clean nor leave the window waiting:
+    // it is logged and the clean ends as usual.
     try {
         clean_all();
         return;
