@@ -76,6 +76,13 @@ public:
     ScanResult scan_category(const std::string& key, const std::string& drive_letter,
                              const ProgressCallback& callback = {});
 
+    // The drive roots a category's locations lie on, sorted: where its scan
+    // on `drive_letter` acts or, with `cleaning`, where its clean acts. The
+    // system's own folders lie on the system drive whatever drive is
+    // selected; the user's folders on the drive of the profile. Empty when
+    // the category acts nowhere (large files are never removed).
+    std::vector<std::string> category_drives(const std::string& key, const std::string& drive_letter, bool cleaning);
+
     // --- cleaning -------------------------------------------------------------
     ScanResult get_category_info(const std::string& key);
     CleanSummary clean_category(const std::string& key);
