@@ -260,7 +260,10 @@ int CliApp::run_scan(const std::string& drive_option, const std::vector<std::str
                           {"total_mb", total_mb}})
              << "\n";
     } else {
-        out_ << "total: " << total_count << " files, " << format_size(total_mb) << " on " << drive << "\n";
+        // Each line above says where its category looked; the selected drive
+        // is only the one temporary and large files follow.
+        out_ << "total: " << total_count << " files, " << format_size(total_mb) << " (selected drive " << drive
+             << ")\n";
     }
     return status;
 }

@@ -92,6 +92,7 @@ protected:
     }
 };
 
+#ifndef _WIN32
 std::string base64_decode(const std::string& text)
 {
     static const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -110,6 +111,7 @@ std::string base64_decode(const std::string& text)
     }
     return out;
 }
+#endif
 
 }  // namespace
 
@@ -238,6 +240,7 @@ TEST_F(CliReportTest, EachCategorySaysTheDriveItActedOn)
     const CliRun text = run({"scan", "--drive", "D:", "prefetch", "recycle_bin"});
     EXPECT_NE(text.out.find("(prefetch): 1 files, 0.00 MB  [on C:\\]\n"), std::string::npos) << text.out;
     EXPECT_NE(text.out.find("(recycle_bin): 0 files, 0.00 MB  [on C:\\ D:\\]\n"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("total: 1 files, 0.00 MB (selected drive D:\\)\n"), std::string::npos) << text.out;
     const CliRun cleaned = run({"clean", "--yes", "--drive", "D:", "prefetch"});
     EXPECT_NE(cleaned.out.find("(prefetch): removed 1 files, 0.00 MB, 0 failed  [on C:\\]\n"), std::string::npos)
         << cleaned.out;
