@@ -238,12 +238,12 @@ bool Win32Platform::recycle_bin_available()
     return Win32RecycleBin::available();
 }
 
-Result<std::vector<RecycleBinItem>> Win32Platform::list_recycle_bin()
+Result<RecycleBinListing> Win32Platform::list_recycle_bin()
 {
     return Win32RecycleBin::list();
 }
 
-Status Win32Platform::empty_recycle_bin()
+Result<RecycleBinEmptying> Win32Platform::empty_recycle_bin()
 {
     return Win32RecycleBin::empty();
 }
