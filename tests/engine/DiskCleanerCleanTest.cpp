@@ -5,6 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -284,6 +289,29 @@ TEST_F(CleanTest, TempTakesTheLocalFolderBesideAppData)
     EXPECT_FALSE(d.exists("C:\\Users\\me\\AppData\\Local\\Temp\\x.tmp"));
     EXPECT_TRUE(d.exists("C:\\Users\\me\\AppData\\Roaming\\settings.ini"));
 }
+
+#ifndef _WIN32
+// A name in the temporary folder may be a hard link to a file elsewhere (a
+// configuration file only its owner may read). Removing that name must not
+// change the file's mode: removal needs no write permission on the file.
+TEST_F(CleanTest, TempLeavesTheModeOfAFileLinkedInFromElsewhere)
+{
+    d.fake.set_env("TEMP", std::string(kUserTemp));
+    d.file("C:\\etc\\sudoers", 10);
+    d.dir(kUserTemp);
+    const std::string outside = d.native("C:\\etc\\sudoers").string();
+    ASSERT_EQ(::chmod(outside.c_str(), 0440), 0);
+    ASSERT_EQ(::link(outside.c_str(), d.native(std::string(kUserTemp) + "\\linked.tmp").c_str()), 0);
+
+    std::string out;
+    EXPECT_TRUE(cleaned(printing([&] { return cleaner().clean_temp_files(); }, out), 1, 10));
+    EXPECT_FALSE(d.exists(std::string(kUserTemp) + "\\linked.tmp"));
+    struct stat st {};
+    ASSERT_EQ(::stat(outside.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0440u);
+    EXPECT_EQ(st.st_nlink, 1u);
+}
+#endif
 
 namespace {
 
