@@ -191,10 +191,10 @@ void DiskCleaner::clean_temp_location(const std::string& location, Tally& tally)
     DirectoryWalk walk(platform_, true);
     walk.bottom_up(location, [&](DirectoryWalk::Directory& dir) {
         for (const DirEntry& file : dir.files) {
-            const std::string path = WindowsPath::join(dir.path, file.name);
-            Status step = platform_.clear_read_only(path);
-            if (step)
-                step = platform_.remove_file(path);
+            // A read-only file goes without its attribute being cleared
+            // first: the file may have other names elsewhere, which must
+            // keep their mode (see remove_file).
+            const Status step = platform_.remove_file(WindowsPath::join(dir.path, file.name));
             tally.record(step, file.stat_ok ? file.size : 0);
         }
         // The walk has been through each subfolder already; those it emptied
@@ -226,18 +226,18 @@ CleanResult DiskCleaner::clean_recycle_bin()
 {
     if (!platform_.recycle_bin_available())
         return CleanSummary{};
-    // What the bin held just before it was emptied is what the clean reports.
-    const ScanResult measured = scan_recycle_bin();
-    const Status emptied = platform_.empty_recycle_bin();
-    if (!emptied) {
-        console() << "清空回收站时出错: " << emptied.error().text() << std::endl;
-        return CleanSummary{};
-    }
-    CleanSummary summary;
-    if (measured) {
-        summary.cleaned_count = measured->count;
-        summary.cleaned_mb = measured->size_mb;
-    }
+    // What went is what the platform removed, not what the bin held before:
+    // a partial empty reports the items that went and those that stayed.
+    const auto emptied = platform_.empty_recycle_bin();
+    if (!emptied)
+        return emptied.error();
+    Tally tally;
+    tally.count = emptied->removed;
+    tally.bytes.add(emptied->removed_bytes);
+    CleanSummary summary = clean_summary(tally);
+    summary.failed = emptied->failed;
+    if (emptied->error)
+        console() << "清空回收站时出错: " << emptied->error->text() << std::endl;
     return summary;
 }
 

@@ -6,6 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -228,21 +233,22 @@ TEST_F(CleanTest, TempRemovesReadOnlyFilesCountsRefusalsAndPrunesEmptiedFolders)
     d.file(t + "\\locked\\in-use.tmp", 1);
     d.file(t + "\\unsized.tmp", 999);
     d.fake.removal_refused.insert(t + "\\keep\\refused.tmp");
+    // Removal needs no attribute cleared first: the clean never asks for it.
     d.fake.clear_read_only_refused.insert(t + "\\attr-refused.tmp");
     d.fake.removal_failing.insert(t + "\\locked\\in-use.tmp");  // not a permission failure
     d.fake.size_unreadable.insert(t + "\\unsized.tmp");
 
     std::string out;
     const CleanResult result = printing([&] { return cleaner().clean_temp_files(); }, out);
-    // Removed: a, ro, deep, inner\x, unsized (size 0). Failed: the two
-    // refusals and the file held open by another program.
-    EXPECT_TRUE(cleaned(result, 5, 1048576 + 524288 + 2, 3));
-    EXPECT_EQ(out, "清理临时文件: 删除了 5 个文件，共 1.50 MB，失败 3 个\n");
+    // Removed: a, ro, deep, inner\x, attr-refused, unsized (size 0). Failed:
+    // the refusal and the file held open by another program.
+    EXPECT_TRUE(cleaned(result, 6, 1048576 + 524288 + 3, 2));
+    EXPECT_EQ(out, "清理临时文件: 删除了 6 个文件，共 1.50 MB，失败 2 个\n");
 
     EXPECT_TRUE(d.exists(kUserTemp));  // the location itself stays
-    for (const char* gone : {"a.tmp", "ro.tmp", "one", "already-empty", "keep\\inner", "unsized.tmp"})
+    for (const char* gone : {"a.tmp", "ro.tmp", "one", "already-empty", "keep\\inner", "attr-refused.tmp", "unsized.tmp"})
         EXPECT_FALSE(d.exists(t + "\\" + gone)) << gone;
-    for (const char* kept : {"keep\\refused.tmp", "attr-refused.tmp", "locked\\in-use.tmp"})
+    for (const char* kept : {"keep\\refused.tmp", "locked\\in-use.tmp"})
         EXPECT_TRUE(d.exists(t + "\\" + kept)) << kept;
 }
 
@@ -290,6 +296,29 @@ TEST_F(CleanTest, TempTakesTheLocalFolderBesideAppData)
     EXPECT_FALSE(d.exists("C:\\Users\\me\\AppData\\Local\\Temp\\x.tmp"));
     EXPECT_TRUE(d.exists("C:\\Users\\me\\AppData\\Roaming\\settings.ini"));
 }
+
+#ifndef _WIN32
+// A name in the temporary folder may be a hard link to a file elsewhere (a
+// configuration file only its owner may read). Removing that name must not
+// change the file's mode: removal needs no write permission on the file.
+TEST_F(CleanTest, TempLeavesTheModeOfAFileLinkedInFromElsewhere)
+{
+    d.fake.set_env("TEMP", std::string(kUserTemp));
+    d.file("C:\\etc\\sudoers", 10);
+    d.dir(kUserTemp);
+    const std::string outside = d.native("C:\\etc\\sudoers").string();
+    ASSERT_EQ(::chmod(outside.c_str(), 0440), 0);
+    ASSERT_EQ(::link(outside.c_str(), d.native(std::string(kUserTemp) + "\\linked.tmp").c_str()), 0);
+
+    std::string out;
+    EXPECT_TRUE(cleaned(printing([&] { return cleaner().clean_temp_files(); }, out), 1, 10));
+    EXPECT_FALSE(d.exists(std::string(kUserTemp) + "\\linked.tmp"));
+    struct stat st {};
+    ASSERT_EQ(::stat(outside.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0440u);
+    EXPECT_EQ(st.st_nlink, 1u);
+}
+#endif
 
 namespace {
 
@@ -348,7 +377,7 @@ TEST_F(CleanTest, TempNeverCleansRelativeToTheWorkingDirectoryOrAWholeDrive)
 
 // --- recycle bin -----------------------------------------------------------------------
 
-TEST_F(CleanTest, RecycleBinReportsWhatItHeldBeforeEmptying)
+TEST_F(CleanTest, RecycleBinReportsWhatItRemoved)
 {
     d.fake.recycle_bin_items = std::vector<RecycleBinItem>{
         {"a", std::uint64_t{1048576}}, {"b", std::nullopt}, {"c", std::uint64_t{524288}}};
@@ -359,23 +388,44 @@ TEST_F(CleanTest, RecycleBinReportsWhatItHeldBeforeEmptying)
     EXPECT_TRUE(cleaned(cleaner().clean_category("recycle_bin"), 0, 0));  // already empty
 }
 
-TEST_F(CleanTest, RecycleBinFailuresReportZero)
+TEST_F(CleanTest, APartialEmptyReportsWhatWentAndWhatStayed)
 {
+    // One item refuses, and one drive's bin cannot be read at all: the rest
+    // still goes and is counted; the two that stayed count as failed and
+    // the first reason is printed.
+    d.fake.recycle_bin_items = std::vector<RecycleBinItem>{
+        {"a", std::uint64_t{1048576}}, {"kept", std::uint64_t{7}}, {"c", std::uint64_t{524288}}};
+    d.fake.recycle_bin_kept = {"kept"};
+    d.fake.recycle_bin_unreadable = {"/d/.Trash-0/files"};
+    std::string out;
+    EXPECT_TRUE(cleaned(printing([&] { return cleaner().clean_category("recycle_bin"); }, out), 2, 1572864, 2));
+    EXPECT_EQ(out, "清空回收站时出错: Permission denied: kept\n");
+    ASSERT_EQ(d.fake.recycle_bin_items->size(), 1u);
+    EXPECT_EQ(d.fake.recycle_bin_items->front().path, "kept");
+}
+
+TEST_F(CleanTest, RecycleBinFailures)
+{
+    // The emptying fails: everything stays, and counts as failed.
     d.fake.recycle_bin_items = std::vector<RecycleBinItem>{{"a", std::uint64_t{100}}};
     d.fake.recycle_bin_empty_fails = true;
     std::string out;
-    EXPECT_TRUE(cleaned(printing([&] { return cleaner().clean_category("recycle_bin"); }, out), 0, 0));
+    EXPECT_TRUE(cleaned(printing([&] { return cleaner().clean_category("recycle_bin"); }, out), 0, 0, 1));
     EXPECT_EQ(out, "清空回收站时出错: recycle bin cannot be emptied: recycle bin\n");
     EXPECT_EQ(d.fake.recycle_bin_items->size(), 1u);
 
-    // Unreadable but emptied: nothing was measured.
+    // The bins cannot even be looked at: nothing is removed, and the
+    // category fails as a whole.
     d.fake.recycle_bin_empty_fails = false;
     d.fake.recycle_bin_list_fails = true;
-    EXPECT_TRUE(cleaned(printing([&] { return cleaner().clean_recycle_bin(); }, out), 0, 0));
-    EXPECT_TRUE(d.fake.recycle_bin_items->empty());
+    const CleanResult unknown = cleaner().clean_recycle_bin();
+    ASSERT_FALSE(unknown.ok());
+    EXPECT_EQ(unknown.error().text(), "recycle bin cannot be read: recycle bin");
+    EXPECT_EQ(printing([&] { return cleaner().clean_category("recycle_bin"); }, out).cleaned_count, 0);
+    EXPECT_EQ(out, "清理recycle_bin时出错: recycle bin cannot be read: recycle bin\n");
+    EXPECT_EQ(d.fake.recycle_bin_items->size(), 1u);
 
     // Missing facility: nothing happens, nothing is printed.
-    d.fake.recycle_bin_items = std::vector<RecycleBinItem>{{"a", std::uint64_t{100}}};
     d.fake.recycle_bin_list_fails = false;
     d.fake.recycle_bin_missing = true;
     EXPECT_TRUE(cleaned(printing([&] { return cleaner().clean_recycle_bin(); }, out), 0, 0));
