@@ -1,6 +1,8 @@
 #include "CliApp.h"
 
+#include "CleanJournal.h"
 #include "DiskCleaner.h"
+#include "JournalingPlatform.h"
 #include "SizeFormat.h"
 #include "WindowsPath.h"
 
@@ -232,13 +234,23 @@ int CliApp::run_scan(const std::string& drive_option, const std::vector<std::str
 
 int CliApp::run_clean(const std::string& drive_option, const std::vector<std::string>& given, bool json_output)
 {
-    DiskCleaner cleaner(platform_);
+    // Every removal passes through the journal, as in the window.
+    JournalingPlatform journaled(platform_);
+    DiskCleaner cleaner(journaled);
     if (json_output)
         cleaner.set_console(err_);  // keep standard output pure JSON
     std::vector<std::string> keys = given;
     if (!resolve(cleaner, drive_option, keys, true))
         return 2;
     const std::string drive = cleaner.current_drive();
+    const std::unique_ptr<CleanJournal> journal = open_journal();
+    journaled.set_journal(journal.get());
+    if (journal) {
+        std::vector<std::string> names;
+        for (const std::string& key : keys)
+            names.push_back(cleaner.get_category_name(key));
+        journal->begin_clean(drive, names);
+    }
 
     json categories = json::array();
     double total_mb = 0;
@@ -257,6 +269,8 @@ int CliApp::run_clean(const std::string& drive_option, const std::vector<std::st
             entry["error"] = measured.error().text();
             if (!json_output)
                 out_ << name << " (" << key << "): not cleaned: " << measured.error().text() << "\n";
+            if (journal)
+                journal->category_failed(name, measured.error().text());
         } else {
             const CleanSummary cleaned = cleaner.clean_category(key);
             total_mb += cleaned.cleaned_mb;
@@ -266,9 +280,17 @@ int CliApp::run_clean(const std::string& drive_option, const std::vector<std::st
             if (!json_output)
                 out_ << name << " (" << key << "): removed " << cleaned.cleaned_count << " files, "
                      << format_size(cleaned.cleaned_mb) << "\n";
+            if (journal)
+                journal->category_done(name);
         }
         categories.push_back(entry);
     }
+    if (journal) {
+        journal->end_clean();
+        if (journal->write_error())
+            report_journal_failure(*journal->write_error());
+    }
+    journaled.set_journal(nullptr);
     if (json_output) {
         out_ << dump(json{{"drive", drive},
                           {"categories", categories},
@@ -279,6 +301,34 @@ int CliApp::run_clean(const std::string& drive_option, const std::vector<std::st
         out_ << "total: removed " << total_count << " files, " << format_size(total_mb) << "\n";
     }
     return status;
+}
+
+std::unique_ptr<CleanJournal> CliApp::open_journal()
+{
+    // The program's folder, whatever the working directory: the same
+    // "cleaner.log" that the window writes and its About page opens.
+    const Result<std::string> folder = platform_.executable_directory();
+    if (!folder) {
+        report_journal_failure(folder.error());
+        return nullptr;
+    }
+    Result<std::unique_ptr<CleanJournal>> journal = CleanJournal::open(*folder);
+    if (!journal) {
+        report_journal_failure(journal.error());
+        return nullptr;
+    }
+    if (journal.value()->write_error())
+        report_journal_failure(*journal.value()->write_error());
+    return std::move(journal.value());
+}
+
+void CliApp::report_journal_failure(const SysError& error)
+{
+    // Said once, on the error stream; the clean goes on without the journal.
+    if (journal_failure_reported_)
+        return;
+    journal_failure_reported_ = true;
+    err_ << "sorvane-cli: 无法写入清理日志: " << error.text() << "\n";
 }
 
 }  // namespace sorvane

@@ -1,13 +1,16 @@
 #pragma once
 
 #include <iosfwd>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace sorvane {
 
+class CleanJournal;
 class DiskCleaner;
 class PlatformServices;
+struct SysError;
 
 // sorvane-cli: the engine on the command line, for scripts, benchmarks and
 // checks on Windows. Scans and cleans run exactly as the window's workers run
@@ -34,9 +37,15 @@ private:
     bool resolve(DiskCleaner& cleaner, const std::string& drive_option, std::vector<std::string>& keys,
                  bool keys_required);
 
+    // "cleaner.log" in the program's folder; nullptr (said once) when it
+    // cannot be opened.
+    std::unique_ptr<CleanJournal> open_journal();
+    void report_journal_failure(const SysError& error);
+
     PlatformServices& platform_;
     std::ostream& out_;
     std::ostream& err_;
+    bool journal_failure_reported_ = false;
 };
 
 }  // namespace sorvane

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <fstream>
 #include <sstream>
 
 using namespace sorvane;
@@ -36,6 +37,8 @@ protected:
         fake.map_drive('D', tree.windows_path("D"));
         fake.set_home(std::string("C:\\Users\\me"));
         fake.recycle_bin_items = std::vector<RecycleBinItem>{};
+        tree.make_dir("program");
+        fake.program_folder = tree.native("program").u8string();
         tree.write_file("C/Windows/Prefetch/A.pf", MiB);
         tree.write_file("C/Windows/Prefetch/B.pf", MiB / 4);
         tree.write_file("C/Windows/Temp/t.tmp", MiB);
@@ -165,4 +168,46 @@ TEST_F(CliAppTest, DrivesListsUsageAndUnreadableDrives)
     EXPECT_EQ(j["drives"][0]["root"], "C:\\");
     EXPECT_TRUE(j["drives"][0].contains("error"));
     EXPECT_EQ(j["drives"][1], (json{{"root", "D:\\"}, {"total", 100}, {"free", 40}, {"used", 60}}));
+}
+
+namespace {
+
+std::string journal_text(const FixtureTree& tree)
+{
+    std::ifstream in(tree.native("program/cleaner.log"), std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+}  // namespace
+
+// The clean's journal lies in the program's folder, whatever the working
+// directory, and names every file that went; a refused clean writes none.
+TEST_F(CliAppTest, CleanWritesTheJournalInTheProgramFolder)
+{
+    EXPECT_EQ(run({"clean", "prefetch"}).status, 2);
+    EXPECT_FALSE(tree.exists("program/cleaner.log"));
+
+    const CliRun r = run({"clean", "--yes", "--json", "prefetch"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string journal = journal_text(tree);
+    EXPECT_NE(journal.find("开始清理 C:\\  项目: ⚡ 预读取文件\n"), std::string::npos) << journal;
+    EXPECT_NE(journal.find("[删除] 文件 1048576 字节 | C:\\Windows\\Prefetch\\A.pf\n"), std::string::npos);
+    EXPECT_NE(journal.find("[删除] 文件 262144 字节 | C:\\Windows\\Prefetch\\B.pf\n"), std::string::npos);
+    EXPECT_NE(journal.find("清理结束  共删除 2 个文件，1.25 MB (1310720 字节)，失败 0 个\n"), std::string::npos);
+    EXPECT_EQ(r.err.find("无法写入清理日志"), std::string::npos);
+}
+
+TEST_F(CliAppTest, UnwritableJournalIsSaidOnceAndTheCleanGoesOn)
+{
+    fake.program_folder = tree.native("no such folder").u8string();
+    const CliRun r = run({"clean", "--yes", "prefetch", "temp"});
+    EXPECT_EQ(r.status, 0);
+    const std::string said = "sorvane-cli: 无法写入清理日志: ";
+    const auto first = r.err.find(said);
+    ASSERT_NE(first, std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find(said, first + 1), std::string::npos) << "said once";
+    EXPECT_FALSE(tree.exists("C/Windows/Prefetch/A.pf"));
+    EXPECT_FALSE(tree.exists("C/Windows/Temp/t.tmp"));
 }

@@ -53,6 +53,9 @@ public:
     // When set, the bin holds these items (and emptying clears the list);
     // otherwise the inner platform's bin is used.
     std::optional<std::vector<RecycleBinItem>> recycle_bin_items;
+    // The program's folder (host path) when set; otherwise the real one. A
+    // clean writes its journal there, so tests point it into their scratch tree.
+    std::optional<std::string> program_folder;
 
     std::vector<std::string> opened_paths() const;
     int list_calls() const;
