@@ -143,7 +143,7 @@ TEST_F(CleanJournalTest, SetsALongJournalAsideAtTheStart)
         SCOPED_TRACE(c.size);
         std::filesystem::remove(journal_file());
         {
-            std::ofstream(program_folder() / "cleaner.log.1") << "older\n";
+            std::ofstream(program_folder() / "cleaner.log.1", std::ios::binary) << "older\n";
             std::ofstream old(journal_file(), std::ios::binary);
             old << std::string(c.size, 'x');
         }
