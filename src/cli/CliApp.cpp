@@ -2,7 +2,7 @@
 
 #include "CleanJournal.h"
 #include "DiskCleaner.h"
-#include "JournalingPlatform.h"
+#include "RemovalGate.h"
 #include "SizeFormat.h"
 #include "WindowsPath.h"
 
@@ -63,6 +63,7 @@ int CliApp::run(int argc, char** argv)
     bool json_output = false;
     std::string drive;
     std::vector<std::string> keys;
+    std::vector<std::string> excludes;
     bool yes = false;
 
     CLI::App* drives = app.add_subcommand("drives", "List the drives with their total, free and used bytes");
@@ -77,6 +78,9 @@ int CliApp::run(int argc, char** argv)
     clean->add_option("--drive", drive, "Target drive, e.g. C: (default: the system drive)");
     clean->add_flag("--json", json_output, "Print JSON");
     clean->add_flag("--yes", yes, "Really remove the files");
+    clean->add_option("--exclude", excludes,
+                      "Keep this path and everything below it (Windows form, e.g. C:\\Users\\me\\Downloads\\keep); "
+                      "may be given more than once");
     clean->add_option("keys", keys, "Category keys")->required();
 
     try {
@@ -90,12 +94,21 @@ int CliApp::run(int argc, char** argv)
         return run_drives(json_output);
     if (*scan)
         return run_scan(drive, keys, json_output);
+    for (std::string& path : excludes) {
+        // A path that is not absolute could mean anything: nothing is touched.
+        const std::string normalized = WindowsPath::normalize_absolute(path);
+        if (normalized.empty()) {
+            err_ << "sorvane-cli: --exclude \"" << path << "\" is not a full Windows path (write it as C:\\...)\n";
+            return 2;
+        }
+        path = normalized;
+    }
     if (!yes) {
         err_ << "sorvane-cli: nothing cleaned: add --yes to remove the files of "
              << (keys.size() == 1 ? "this category" : "these categories") << "\n";
         return 2;
     }
-    return run_clean(drive, keys, json_output);
+    return run_clean(drive, keys, excludes, json_output);
 }
 
 int CliApp::run_drives(bool json_output)
@@ -232,11 +245,14 @@ int CliApp::run_scan(const std::string& drive_option, const std::vector<std::str
     return status;
 }
 
-int CliApp::run_clean(const std::string& drive_option, const std::vector<std::string>& given, bool json_output)
+int CliApp::run_clean(const std::string& drive_option, const std::vector<std::string>& given,
+                      const std::vector<std::string>& excludes, bool json_output)
 {
-    // Every removal passes through the journal, as in the window.
-    JournalingPlatform journaled(platform_);
-    DiskCleaner cleaner(journaled);
+    // Every removal passes through the gate: what the user keeps stays, and
+    // everything else is written to the journal, as in the window.
+    RemovalGate gate(platform_);
+    gate.set_exclusions(excludes);
+    DiskCleaner cleaner(gate);
     if (json_output)
         cleaner.set_console(err_);  // keep standard output pure JSON
     std::vector<std::string> keys = given;
@@ -244,7 +260,7 @@ int CliApp::run_clean(const std::string& drive_option, const std::vector<std::st
         return 2;
     const std::string drive = cleaner.current_drive();
     const std::unique_ptr<CleanJournal> journal = open_journal();
-    journaled.set_journal(journal.get());
+    gate.set_journal(journal.get());
     if (journal) {
         std::vector<std::string> names;
         for (const std::string& key : keys)
@@ -290,7 +306,7 @@ int CliApp::run_clean(const std::string& drive_option, const std::vector<std::st
         if (journal->write_error())
             report_journal_failure(*journal->write_error());
     }
-    journaled.set_journal(nullptr);
+    gate.set_journal(nullptr);
     if (json_output) {
         out_ << dump(json{{"drive", drive},
                           {"categories", categories},

@@ -18,7 +18,7 @@ struct SysError;
 //
 //   sorvane-cli drives [--json]
 //   sorvane-cli scan   [--drive X:] [--json] [KEY...]
-//   sorvane-cli clean  [--drive X:] [--json] --yes KEY...
+//   sorvane-cli clean  [--drive X:] [--json] [--exclude PATH]... --yes KEY...
 //
 // Exit status: 0 done; 1 a category failed (the others were still done);
 // 2 bad arguments (nothing was scanned or cleaned).
@@ -31,7 +31,8 @@ public:
 private:
     int run_drives(bool json);
     int run_scan(const std::string& drive, const std::vector<std::string>& keys, bool json);
-    int run_clean(const std::string& drive, const std::vector<std::string>& keys, bool json);
+    int run_clean(const std::string& drive, const std::vector<std::string>& keys,
+                  const std::vector<std::string>& excludes, bool json);
 
     // Checks the drive and the keys; prints the problem and returns false.
     bool resolve(DiskCleaner& cleaner, const std::string& drive_option, std::vector<std::string>& keys,

@@ -14,6 +14,9 @@ struct SysError {
     // ENOTEMPTY, ERROR_DIR_NOT_EMPTY: a folder still holds something. Cleans
     // ask the system to remove a folder "if it is empty" and expect this.
     bool directory_not_empty = false;
+    // Not the system's refusal but the user's: the path is one they chose to
+    // keep. Never counted as a failure.
+    bool excluded = false;
 
     // "message: path" — the form shown in log lines and on stderr.
     std::string text() const;

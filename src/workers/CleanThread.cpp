@@ -19,7 +19,7 @@ QString text(const std::string& s)
 }  // namespace
 
 CleanThread::CleanThread(std::vector<std::string> items, const std::string& drive_letter, QObject* parent)
-    : QThread(parent), items_to_clean(std::move(items)), journaled(platform_services()), cleaner(journaled)
+    : QThread(parent), items_to_clean(std::move(items)), gate(platform_services()), cleaner(gate)
 {
     register_worker_types();
     if (!drive_letter.empty())
@@ -70,7 +70,7 @@ void CleanThread::run()
     log(QStringLiteral("[系统] 开始清理任务，目标磁盘: ") + text(cleaner.current_drive()));
     log(QStringLiteral("[系统] 共 %1 个清理项目").arg(total));
     const std::unique_ptr<CleanJournal> journal = open_journal();
-    journaled.set_journal(journal.get());
+    gate.set_journal(journal.get());
     if (journal) {
         std::vector<std::string> names;
         for (const std::string& key : items_to_clean)
@@ -132,7 +132,7 @@ void CleanThread::run()
         if (journal->write_error())
             report_journal_failure(*journal->write_error());
     }
-    journaled.set_journal(nullptr);
+    gate.set_journal(nullptr);
 
     log(QStringLiteral("[系统] 清理完成! 总计清理 %1 个文件，释放 %2")
             .arg(total_count)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "DiskCleaner.h"
-#include "JournalingPlatform.h"
+#include "RemovalGate.h"
 
 #include <QString>
 #include <QThread>
@@ -41,7 +41,7 @@ private:
 
     std::vector<std::string> items_to_clean;
     // Every removal of this worker's engine passes through here, into the journal.
-    JournalingPlatform journaled;
+    RemovalGate gate;
     DiskCleaner cleaner;
     bool journal_failure_reported = false;
 };

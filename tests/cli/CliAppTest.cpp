@@ -211,3 +211,21 @@ TEST_F(CliAppTest, UnwritableJournalIsSaidOnceAndTheCleanGoesOn)
     EXPECT_FALSE(tree.exists("C/Windows/Prefetch/A.pf"));
     EXPECT_FALSE(tree.exists("C/Windows/Temp/t.tmp"));
 }
+
+// --exclude keeps a path and everything below it; a path that is not a full
+// Windows path is refused before anything is touched.
+TEST_F(CliAppTest, ExcludeKeepsAPathAndRefusesAPartialOne)
+{
+    const CliRun bad = run({"clean", "--yes", "--exclude", "Prefetch\\A.pf", "prefetch"});
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_NE(bad.err.find("--exclude"), std::string::npos) << bad.err;
+    EXPECT_TRUE(tree.exists("C/Windows/Prefetch/A.pf"));
+    EXPECT_TRUE(tree.exists("C/Windows/Prefetch/B.pf"));
+
+    const CliRun r = run({"clean", "--yes", "--json", "--exclude", "C:\\Windows\\Prefetch\\x\\..\\A.pf", "prefetch"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(tree.exists("C/Windows/Prefetch/A.pf"));
+    EXPECT_FALSE(tree.exists("C/Windows/Prefetch/B.pf"));
+    const json out = json::parse(r.out);
+    EXPECT_EQ(out["categories"][0]["cleaned_count"], 1);
+}

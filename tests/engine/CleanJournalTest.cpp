@@ -2,7 +2,7 @@
 #include "DiskCleaner.h"
 #include "EngineTestHelpers.h"
 #include "FixtureDrive.h"
-#include "JournalingPlatform.h"
+#include "RemovalGate.h"
 
 #include <gtest/gtest.h>
 
@@ -78,18 +78,18 @@ TEST_F(CleanJournalTest, RecordsEveryRemovalAndFailureOfAClean)
     drive.file("C:\\Windows\\Temp\\busy\\locked.tmp", 300);
     drive.fake.removal_failing.insert("C:\\Windows\\Temp\\busy\\locked.tmp");
 
-    JournalingPlatform journaled(drive.fake);
-    DiskCleaner cleaner(journaled);
+    RemovalGate gate(drive.fake);
+    DiskCleaner cleaner(gate);
     std::ostringstream console;
     cleaner.set_console(console);
     auto journal = open_journal();
     ASSERT_TRUE(journal);
-    journaled.set_journal(journal.get());
+    gate.set_journal(journal.get());
     journal->begin_clean("C:\\", {"📁 临时文件"});
     const CleanResult result = cleaner.clean_temp_files();
     journal->category_done("📁 临时文件");
     journal->end_clean();
-    journaled.set_journal(nullptr);
+    gate.set_journal(nullptr);
     ASSERT_TRUE(result.ok());
     EXPECT_FALSE(journal->write_error());
 
@@ -117,11 +117,11 @@ TEST_F(CleanJournalTest, RecordsTheItemsOfAnEmptiedBin)
 {
     drive.fake.recycle_bin_items = std::vector<RecycleBinItem>{{"C:\\$Recycle.Bin\\S-1\\$RA1.txt", 42},
                                                                {"C:\\$Recycle.Bin\\S-1\\$RB2", std::nullopt}};
-    JournalingPlatform journaled(drive.fake);
-    DiskCleaner cleaner(journaled);
+    RemovalGate gate(drive.fake);
+    DiskCleaner cleaner(gate);
     auto journal = open_journal();
     ASSERT_TRUE(journal);
-    journaled.set_journal(journal.get());
+    gate.set_journal(journal.get());
     ASSERT_TRUE(cleaner.clean_recycle_bin().ok());
     journal->category_done("bin");
 

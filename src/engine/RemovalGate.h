@@ -2,23 +2,34 @@
 
 #include "PlatformServices.h"
 
+#include <string>
+#include <vector>
+
 namespace sorvane {
 
 class CleanJournal;
 
-// The system as a clean sees it, with every removal written to the journal:
-// a removal can reach the system only through here, so none can go
-// unrecorded, whichever category's rule asked for it. Everything else is
-// passed through unchanged. Without a journal it is a plain pass-through.
+// The system as a clean sees it. Every removal a clean makes can reach the
+// system only through here, whichever category's rule asked for it, so this
+// is the one place that
+//  - keeps what the user chose to keep: a path on the exclusion list, or
+//    anything below it, is refused (SysError::excluded) and never touched;
+//  - writes each removal, and each failure, to the journal.
+// Everything else is passed through unchanged; without a journal and
+// exclusions it is a plain pass-through.
 //
 // Keep it complete: every operation of PlatformServices is forwarded
 // explicitly, so that none falls back to a default meant for another system.
-class JournalingPlatform final : public PlatformServices {
+class RemovalGate final : public PlatformServices {
 public:
-    explicit JournalingPlatform(PlatformServices& inner);
+    explicit RemovalGate(PlatformServices& inner);
 
     void set_journal(CleanJournal* journal) { journal_ = journal; }
     CleanJournal* journal() const { return journal_; }
+    // Windows paths to keep, each with everything below it. Letters are
+    // compared without case, as Windows compares them: when in doubt, keep.
+    void set_exclusions(std::vector<std::string> paths);
+    bool is_excluded(const std::string& path) const;
 
     Result<std::vector<std::string>> list_drive_roots() override;
     bool drive_exists(const std::string& root) override;
@@ -48,8 +59,11 @@ public:
     Status clear_read_only(const std::string& path) override;
 
 private:
+    std::optional<SysError> exclusion_refusal(const std::string& path) const;
+
     PlatformServices& inner_;
     CleanJournal* journal_ = nullptr;
+    std::vector<std::string> exclusions_;  // lower-cased, each ending in a backslash
 };
 
 }  // namespace sorvane
