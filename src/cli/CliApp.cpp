@@ -4,6 +4,7 @@
 #include "DiskCleaner.h"
 #include "RemovalGate.h"
 #include "SizeFormat.h"
+#include "WallClock.h"
 #include "WindowsPath.h"
 
 #include <CLI/CLI.hpp>
@@ -49,6 +50,19 @@ json large_file_json(const LargeFileEntry& f)
     return json{{"path", f.path}, {"size_mb", f.size_mb}, {"modified", f.modified}, {"name", f.name}, {"drive", f.drive}};
 }
 
+json item_json(const ScanItem& item)
+{
+    json modified = nullptr;
+    if (item.mtime_ns) {
+        if (const auto text = WallClock::format_local(*item.mtime_ns))
+            modified = *text;
+    }
+    return json{{"path", item.path},
+                {"size", item.size},
+                {"modified", modified},
+                {"kind", item.folder ? "folder" : "file"}};
+}
+
 }  // namespace
 
 CliApp::CliApp(PlatformServices& platform, std::ostream& out, std::ostream& err)
@@ -65,6 +79,7 @@ int CliApp::run(int argc, char** argv)
     std::vector<std::string> keys;
     std::vector<std::string> excludes;
     bool yes = false;
+    bool with_items = false;
 
     CLI::App* drives = app.add_subcommand("drives", "List the drives with their total, free and used bytes");
     drives->add_flag("--json", json_output, "Print JSON");
@@ -72,6 +87,7 @@ int CliApp::run(int argc, char** argv)
     CLI::App* scan = app.add_subcommand("scan", "Measure categories (default: all, in table order)");
     scan->add_option("--drive", drive, "Target drive, e.g. C: (default: the system drive)");
     scan->add_flag("--json", json_output, "Print JSON");
+    scan->add_flag("--items", with_items, "List every item each category counted (path, size, time, kind)");
     scan->add_option("keys", keys, "Category keys");
 
     CLI::App* clean = app.add_subcommand("clean", "Remove the files of the given categories");
@@ -93,7 +109,7 @@ int CliApp::run(int argc, char** argv)
     if (*drives)
         return run_drives(json_output);
     if (*scan)
-        return run_scan(drive, keys, json_output);
+        return run_scan(drive, keys, json_output, with_items);
     for (std::string& path : excludes) {
         // A path that is not absolute could mean anything: nothing is touched.
         const std::string normalized = WindowsPath::normalize_absolute(path);
@@ -189,7 +205,8 @@ bool CliApp::resolve(DiskCleaner& cleaner, const std::string& drive_option, std:
     return true;
 }
 
-int CliApp::run_scan(const std::string& drive_option, const std::vector<std::string>& given, bool json_output)
+int CliApp::run_scan(const std::string& drive_option, const std::vector<std::string>& given, bool json_output,
+                     bool with_items)
 {
     DiskCleaner cleaner(platform_);
     if (json_output)
@@ -205,7 +222,11 @@ int CliApp::run_scan(const std::string& drive_option, const std::vector<std::str
     int status = 0;
     for (const std::string& key : keys) {
         const std::string name = cleaner.get_category_name(key);
+        json items = json::array();
+        if (with_items)
+            cleaner.set_item_sink([&items](const ScanItem& item) { items.push_back(item_json(item)); });
         const ScanResult result = cleaner.scan_category(key, drive);
+        cleaner.set_item_sink(nullptr);
         json entry{{"key", key}, {"name", name}};
         if (!result) {
             status = 1;
@@ -229,6 +250,16 @@ int CliApp::run_scan(const std::string& drive_option, const std::vector<std::str
                      << "\n";
                 for (const LargeFileEntry& f : result->files)
                     out_ << "    " << format_size(f.size_mb) << "  " << f.modified << "  " << f.path << "\n";
+            }
+        }
+        if (with_items) {
+            if (json_output) {
+                entry["items"] = items;
+            } else {
+                for (const json& item : items)
+                    out_ << "    " << item["kind"].get<std::string>() << "  " << item["size"].get<std::uint64_t>()
+                         << "  " << (item["modified"].is_null() ? std::string("-") : item["modified"].get<std::string>())
+                         << "  " << journal_escape(item["path"].get<std::string>()) << "\n";
             }
         }
         categories.push_back(entry);

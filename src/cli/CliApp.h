@@ -17,7 +17,7 @@ struct SysError;
 // them, one category after another, in the category table's order.
 //
 //   sorvane-cli drives [--json]
-//   sorvane-cli scan   [--drive X:] [--json] [KEY...]
+//   sorvane-cli scan   [--drive X:] [--json] [--items] [KEY...]
 //   sorvane-cli clean  [--drive X:] [--json] [--exclude PATH]... --yes KEY...
 //
 // Exit status: 0 done; 1 a category failed (the others were still done);
@@ -30,7 +30,7 @@ public:
 
 private:
     int run_drives(bool json);
-    int run_scan(const std::string& drive, const std::vector<std::string>& keys, bool json);
+    int run_scan(const std::string& drive, const std::vector<std::string>& keys, bool json, bool with_items);
     int run_clean(const std::string& drive, const std::vector<std::string>& keys,
                   const std::vector<std::string>& excludes, bool json);
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,16 @@ struct ScanSummary {
     double size_mb = 0;
     std::int64_t count = 0;
     std::vector<LargeFileEntry> files;
+};
+
+// One thing a scan counted: a file, or for the empty-folder scan a folder.
+// Handed out one at a time, only to a caller that asked for them, so that a
+// plain scan keeps nothing.
+struct ScanItem {
+    std::string path;                      // Windows form
+    std::uint64_t size = 0;                // bytes, as counted by the scan
+    std::optional<std::int64_t> mtime_ns;  // unknown for what the bin reports
+    bool folder = false;
 };
 
 // What a clean removed. `failed` counts permission refusals and is filled by

@@ -35,6 +35,7 @@ class DiskCleaner {
 public:
     using ProgressCallback = std::function<void(std::int64_t file_count, double total_mb)>;
     using Clock = std::function<std::chrono::system_clock::time_point()>;
+    using ItemSink = std::function<void(const ScanItem&)>;
 
     explicit DiskCleaner(PlatformServices& platform = platform_services());
     DiskCleaner(const DiskCleaner&) = delete;
@@ -87,6 +88,11 @@ public:
     CleanResult clean_browser_cache();
     CleanResult clean_system_cache();
     CleanResult clean_old_updates();
+
+    // Every scan hands each item it counts to `sink`, in the scan's order,
+    // until the sink is cleared. The items of a category add up to exactly
+    // its count and bytes.
+    void set_item_sink(ItemSink sink) { item_sink_ = std::move(sink); }
 
     // Tests pin "now" (the 30-day cut-off, the large-file fallback time).
     void set_clock(Clock clock) { clock_ = std::move(clock); }
@@ -145,8 +151,13 @@ private:
     // Measures a cache tree and removes it with its root, deepest first.
     void remove_cache_tree(const std::string& location, Tally& tally);
 
+    // Hands a counted item to the sink, if anyone asked for items.
+    void emit_item(const std::string& dir_path, const DirEntry& file);
+    void emit_item(ScanItem item);
+
     PlatformServices& platform_;
     Clock clock_;
+    ItemSink item_sink_;
     std::ostream* console_;
     std::vector<std::string> all_drives_;
     std::string c_drive_;

@@ -7,6 +7,8 @@
 #include <nlohmann/json.hpp>
 
 #include <fstream>
+#include <regex>
+#include <set>
 #include <sstream>
 
 using namespace sorvane;
@@ -228,4 +230,30 @@ TEST_F(CliAppTest, ExcludeKeepsAPathAndRefusesAPartialOne)
     EXPECT_FALSE(tree.exists("C/Windows/Prefetch/B.pf"));
     const json out = json::parse(r.out);
     EXPECT_EQ(out["categories"][0]["cleaned_count"], 1);
+}
+
+// --items adds each category's items to the JSON; without it the output
+// stays as it was.
+TEST_F(CliAppTest, ScanItemsListWhatEachCategoryCounted)
+{
+    const CliRun plain = run({"scan", "--json", "prefetch"});
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    EXPECT_FALSE(json::parse(plain.out)["categories"][0].contains("items"));
+
+    const CliRun r = run({"scan", "--json", "--items", "prefetch", "temp"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const json out = json::parse(r.out);
+    ASSERT_EQ(out["categories"][1]["key"], "prefetch");  // table order: temp first
+    const json& items = out["categories"][1]["items"];
+    ASSERT_EQ(items.size(), 2u);
+    std::set<std::string> paths;
+    for (const json& item : items) {
+        paths.insert(item["path"].get<std::string>());
+        EXPECT_EQ(item["kind"], "file");
+        EXPECT_TRUE(std::regex_match(item["modified"].get<std::string>(),
+                                     std::regex(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d)")));
+    }
+    EXPECT_EQ(paths, (std::set<std::string>{"C:\\Windows\\Prefetch\\A.pf", "C:\\Windows\\Prefetch\\B.pf"}));
+    EXPECT_EQ(items[0]["size"].get<std::uint64_t>() + items[1]["size"].get<std::uint64_t>(), MiB + MiB / 4);
+    EXPECT_EQ(out["categories"][0]["items"].size(), out["categories"][0]["count"].get<std::size_t>());
 }
