@@ -1,8 +1,11 @@
 #include "CliApp.h"
 
+#include "CleanJournal.h"
 #include "DiskCleaner.h"
 #include "OutputText.h"
+#include "RemovalGate.h"
 #include "SizeFormat.h"
+#include "WallClock.h"
 #include "WindowsPath.h"
 
 #include <CLI/CLI.hpp>
@@ -68,6 +71,29 @@ std::string on_drives(const std::vector<std::string>& drives)
     return text + "]";
 }
 
+json item_json(const ScanItem& item)
+{
+    json modified = nullptr;
+    if (item.mtime_ns) {
+        if (const auto text = WallClock::format_local(*item.mtime_ns))
+            modified = *text;
+    }
+    json entry{{"size", item.size}, {"modified", modified}, {"kind", item.folder ? "folder" : "file"}};
+    OutputText::put_name(entry, "path", item.path);
+    return entry;
+}
+
+std::string item_line(const ScanItem& item)
+{
+    std::string modified = "-";
+    if (item.mtime_ns) {
+        if (const auto text = WallClock::format_local(*item.mtime_ns))
+            modified = *text;
+    }
+    return std::string("    ") + (item.folder ? "folder" : "file") + "  " + std::to_string(item.size) + "  " +
+           modified + "  " + shown(item.path);
+}
+
 }  // namespace
 
 CliApp::CliApp(PlatformServices& platform, std::ostream& out, std::ostream& err)
@@ -82,7 +108,9 @@ int CliApp::run(int argc, char** argv)
     bool json_output = false;
     std::string drive;
     std::vector<std::string> keys;
+    std::vector<std::string> excludes;
     bool yes = false;
+    bool with_items = false;
 
     CLI::App* drives = app.add_subcommand("drives", "List the drives with their total, free and used bytes");
     drives->add_flag("--json", json_output, "Print JSON");
@@ -90,12 +118,16 @@ int CliApp::run(int argc, char** argv)
     CLI::App* scan = app.add_subcommand("scan", "Measure categories (default: all, in table order)");
     scan->add_option("--drive", drive, "Target drive, e.g. C: (default: the system drive)");
     scan->add_flag("--json", json_output, "Print JSON");
+    scan->add_flag("--items", with_items, "List every item each category counted (path, size, time, kind)");
     scan->add_option("keys", keys, "Category keys");
 
     CLI::App* clean = app.add_subcommand("clean", "Remove the files of the given categories");
     clean->add_option("--drive", drive, "Target drive, e.g. C: (default: the system drive)");
     clean->add_flag("--json", json_output, "Print JSON");
     clean->add_flag("--yes", yes, "Really remove the files");
+    clean->add_option("--exclude", excludes,
+                      "Keep this path and everything below it (Windows form, e.g. C:\\Users\\me\\Downloads\\keep); "
+                      "may be given more than once");
     clean->add_option("keys", keys, "Category keys")->required();
 
     try {
@@ -108,13 +140,22 @@ int CliApp::run(int argc, char** argv)
     if (*drives)
         return written(run_drives(json_output));
     if (*scan)
-        return written(run_scan(drive, keys, json_output));
+        return written(run_scan(drive, keys, json_output, with_items));
+    for (std::string& path : excludes) {
+        // A path that is not absolute could mean anything: nothing is touched.
+        const std::string normalized = WindowsPath::normalize_absolute(path);
+        if (normalized.empty()) {
+            err_ << "sorvane-cli: --exclude \"" << shown(path) << "\" is not a full Windows path (write it as C:\\...)\n";
+            return 2;
+        }
+        path = normalized;
+    }
     if (!yes) {
         err_ << "sorvane-cli: nothing cleaned: add --yes to remove the files of "
              << (keys.size() == 1 ? "this category" : "these categories") << "\n";
         return 2;
     }
-    return written(run_clean(drive, keys, json_output));
+    return written(run_clean(drive, keys, excludes, json_output));
 }
 
 int CliApp::written(int status)
@@ -207,7 +248,8 @@ bool CliApp::resolve(DiskCleaner& cleaner, const std::string& drive_option, std:
     return true;
 }
 
-int CliApp::run_scan(const std::string& drive_option, const std::vector<std::string>& given, bool json_output)
+int CliApp::run_scan(const std::string& drive_option, const std::vector<std::string>& given, bool json_output,
+                     bool with_items)
 {
     DiskCleaner cleaner(platform_);
     if (json_output)
@@ -224,7 +266,11 @@ int CliApp::run_scan(const std::string& drive_option, const std::vector<std::str
     for (const std::string& key : keys) {
         const std::string name = cleaner.get_category_name(key);
         const std::vector<std::string> drives = cleaner.category_drives(key, drive, false);
+        std::vector<ScanItem> items;
+        if (with_items)
+            cleaner.set_item_sink([&items](const ScanItem& item) { items.push_back(item); });
         const ScanResult result = cleaner.scan_category(key, drive);
+        cleaner.set_item_sink(nullptr);
         json entry{{"key", key}, {"name", name}, {"drives", drives}};
         if (!result) {
             status = 1;
@@ -251,6 +297,17 @@ int CliApp::run_scan(const std::string& drive_option, const std::vector<std::str
                     out_ << "    " << format_size(f.size_mb) << "  " << f.modified << "  " << shown(f.path) << "\n";
             }
         }
+        if (with_items) {
+            if (json_output) {
+                json listed = json::array();
+                for (const ScanItem& item : items)
+                    listed.push_back(item_json(item));
+                entry["items"] = std::move(listed);
+            } else {
+                for (const ScanItem& item : items)
+                    out_ << item_line(item) << "\n";
+            }
+        }
         categories.push_back(entry);
     }
     if (json_output) {
@@ -268,15 +325,28 @@ int CliApp::run_scan(const std::string& drive_option, const std::vector<std::str
     return status;
 }
 
-int CliApp::run_clean(const std::string& drive_option, const std::vector<std::string>& given, bool json_output)
+int CliApp::run_clean(const std::string& drive_option, const std::vector<std::string>& given,
+                      const std::vector<std::string>& excludes, bool json_output)
 {
-    DiskCleaner cleaner(platform_);
+    // Every removal passes through the gate: what the user keeps stays, and
+    // everything else is written to the journal, as in the window.
+    RemovalGate gate(platform_);
+    gate.set_exclusions(excludes);
+    DiskCleaner cleaner(gate);
     if (json_output)
         cleaner.set_console(err_);  // keep standard output pure JSON
     std::vector<std::string> keys = given;
     if (!resolve(cleaner, drive_option, keys, true))
         return 2;
     const std::string drive = cleaner.current_drive();
+    const std::unique_ptr<CleanJournal> journal = open_journal();
+    gate.set_journal(journal.get());
+    if (journal) {
+        std::vector<std::string> names;
+        for (const std::string& key : keys)
+            names.push_back(cleaner.get_category_name(key));
+        journal->begin_clean(drive, names);
+    }
 
     json categories = json::array();
     double total_mb = 0;
@@ -300,6 +370,8 @@ int CliApp::run_clean(const std::string& drive_option, const std::vector<std::st
             if (!json_output)
                 out_ << name << " (" << key << "): not cleaned: " << shown(measured.error().text()) << "  "
                      << on_drives(drives) << "\n";
+            if (journal)
+                journal->category_failed(name, measured.error().text());
         } else {
             const CleanSummary cleaned = cleaner.clean_category(key);
             total_mb += cleaned.cleaned_mb;
@@ -319,9 +391,21 @@ int CliApp::run_clean(const std::string& drive_option, const std::vector<std::st
                 out_ << "removed " << cleaned.cleaned_count << " files, " << format_size(cleaned.cleaned_mb) << ", "
                      << cleaned.failed << " failed  " << on_drives(drives) << "\n";
             }
+            if (journal) {
+                if (cleaned.error)
+                    journal->category_failed(name, *cleaned.error);
+                else
+                    journal->category_done(name);
+            }
         }
         categories.push_back(entry);
     }
+    if (journal) {
+        journal->end_clean();
+        if (journal->write_error())
+            report_journal_failure(*journal->write_error());
+    }
+    gate.set_journal(nullptr);
     if (json_output) {
         out_ << dump(json{{"drive", drive},
                           {"categories", categories},
@@ -334,6 +418,34 @@ int CliApp::run_clean(const std::string& drive_option, const std::vector<std::st
              << " failed\n";
     }
     return status;
+}
+
+std::unique_ptr<CleanJournal> CliApp::open_journal()
+{
+    // The program's folder, whatever the working directory: the same
+    // "cleaner.log" that the window writes and its About page opens.
+    const Result<std::string> folder = platform_.executable_directory();
+    if (!folder) {
+        report_journal_failure(folder.error());
+        return nullptr;
+    }
+    Result<std::unique_ptr<CleanJournal>> journal = CleanJournal::open(*folder);
+    if (!journal) {
+        report_journal_failure(journal.error());
+        return nullptr;
+    }
+    if (journal.value()->write_error())
+        report_journal_failure(*journal.value()->write_error());
+    return std::move(journal.value());
+}
+
+void CliApp::report_journal_failure(const SysError& error)
+{
+    // Said once, on the error stream; the clean goes on without the journal.
+    if (journal_failure_reported_)
+        return;
+    journal_failure_reported_ = true;
+    err_ << "sorvane-cli: 无法写入清理日志: " << error.text() << "\n";
 }
 
 }  // namespace sorvane

@@ -1,21 +1,24 @@
 #pragma once
 
 #include <iosfwd>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace sorvane {
 
+class CleanJournal;
 class DiskCleaner;
 class PlatformServices;
+struct SysError;
 
 // sorvane-cli: the engine on the command line, for scripts, benchmarks and
 // checks on Windows. Scans and cleans run exactly as the window's workers run
 // them, one category after another, in the category table's order.
 //
 //   sorvane-cli drives [--json]
-//   sorvane-cli scan   [--drive X:] [--json] [KEY...]
-//   sorvane-cli clean  [--drive X:] [--json] --yes KEY...
+//   sorvane-cli scan   [--drive X:] [--json] [--items] [KEY...]
+//   sorvane-cli clean  [--drive X:] [--json] [--exclude PATH]... --yes KEY...
 //
 // Exit status: 0 done; 1 a category failed, a clean left files it could not
 // remove (the rest was still done) or the result could not be written;
@@ -28,8 +31,9 @@ public:
 
 private:
     int run_drives(bool json);
-    int run_scan(const std::string& drive, const std::vector<std::string>& keys, bool json);
-    int run_clean(const std::string& drive, const std::vector<std::string>& keys, bool json);
+    int run_scan(const std::string& drive, const std::vector<std::string>& keys, bool json, bool with_items);
+    int run_clean(const std::string& drive, const std::vector<std::string>& keys,
+                  const std::vector<std::string>& excludes, bool json);
     // The status once the output has been flushed: 1 when it could not be written.
     int written(int status);
 
@@ -37,9 +41,15 @@ private:
     bool resolve(DiskCleaner& cleaner, const std::string& drive_option, std::vector<std::string>& keys,
                  bool keys_required);
 
+    // "cleaner.log" in the program's folder; nullptr (said once) when it
+    // cannot be opened.
+    std::unique_ptr<CleanJournal> open_journal();
+    void report_journal_failure(const SysError& error);
+
     PlatformServices& platform_;
     std::ostream& out_;
     std::ostream& err_;
+    bool journal_failure_reported_ = false;
 };
 
 }  // namespace sorvane

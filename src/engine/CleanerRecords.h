@@ -23,6 +23,16 @@ struct ScanSummary {
     std::vector<LargeFileEntry> files;
 };
 
+// One thing a scan counted: a file, or for the empty-folder scan a folder.
+// Handed out one at a time, only to a caller that asked for them, so that a
+// plain scan keeps nothing.
+struct ScanItem {
+    std::string path;                      // Windows form
+    std::uint64_t size = 0;                // bytes, as counted by the scan
+    std::optional<std::int64_t> mtime_ns;  // unknown for what the bin reports
+    bool folder = false;
+};
+
 // What a clean removed, and what it could not remove: `failed` counts the
 // files and items it tried to remove that stayed, whatever the reason;
 // `error` says why a category failed as a whole (nothing was cleaned).

@@ -36,6 +36,7 @@ class DiskCleaner {
 public:
     using ProgressCallback = std::function<void(std::int64_t file_count, double total_mb)>;
     using Clock = std::function<std::chrono::system_clock::time_point()>;
+    using ItemSink = std::function<void(const ScanItem&)>;
 
     explicit DiskCleaner(PlatformServices& platform = platform_services());
     DiskCleaner(const DiskCleaner&) = delete;
@@ -96,6 +97,11 @@ public:
     CleanResult clean_system_cache();
     CleanResult clean_old_updates();
 
+    // Every scan hands each item it counts to `sink`, in the scan's order,
+    // until the sink is cleared. The items of a category add up to exactly
+    // its count and bytes.
+    void set_item_sink(ItemSink sink) { item_sink_ = std::move(sink); }
+
     // Tests pin "now" (the 30-day cut-off, the large-file fallback time).
     void set_clock(Clock clock) { clock_ = std::move(clock); }
     // Where the engine's few console lines go (standard output unless a
@@ -117,11 +123,12 @@ private:
         void add(std::uint64_t size) { ++count; bytes.add(size); }
         // One removal's outcome, whatever the reason it failed (a refusal, a
         // file held open by another program, a vanished file...).
+        // A file the user chose to keep is neither.
         void record(const Status& removal, std::uint64_t size)
         {
             if (removal)
                 add(size);
-            else
+            else if (!removal.error().excluded)
                 ++failed;
         }
     };
@@ -166,8 +173,13 @@ private:
     // Removes a cache tree with its root, deepest first, counting what went.
     void remove_cache_tree(const std::string& location, Tally& tally);
 
+    // Hands a counted item to the sink, if anyone asked for items.
+    void emit_item(const std::string& dir_path, const DirEntry& file);
+    void emit_item(ScanItem item);
+
     PlatformServices& platform_;
     Clock clock_;
+    ItemSink item_sink_;
     std::ostream* console_;
     std::vector<std::string> all_drives_;
     std::string c_drive_;

@@ -96,6 +96,7 @@ ScanSummary DiskCleaner::scan_large_files(const std::string& drive_letter, const
                     entry.modified = modified.value_or("");
                     entry.name = file.name;
                     entry.drive = drive;
+                    emit_item(dir.path, file);
                     found.push_back(std::move(entry));
                     total_mb += size_mb;
                     ++count;

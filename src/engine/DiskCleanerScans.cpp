@@ -60,6 +60,18 @@ DiskCleaner::FileFilter DiskCleaner::older_than_thirty_days() const
 
 // --- measuring -------------------------------------------------------------------
 
+void DiskCleaner::emit_item(const std::string& dir_path, const DirEntry& file)
+{
+    if (item_sink_)
+        item_sink_(ScanItem{WindowsPath::join(dir_path, file.name), file.size, file.mtime_ns, false});
+}
+
+void DiskCleaner::emit_item(ScanItem item)
+{
+    if (item_sink_)
+        item_sink_(item);
+}
+
 void DiskCleaner::measure_tree(const std::optional<std::string>& location, WalkOrder order, const FileFilter& filter,
                                Tally& tally)
 {
@@ -68,8 +80,10 @@ void DiskCleaner::measure_tree(const std::optional<std::string>& location, WalkO
     DirectoryWalk walk(platform_, true);
     const DirectoryWalk::Visitor visit = [&](DirectoryWalk::Directory& dir) {
         for (const DirEntry& file : dir.files) {
-            if (file.stat_ok && (!filter || filter(file)))
+            if (file.stat_ok && (!filter || filter(file))) {
                 tally.add(file.size);
+                emit_item(dir.path, file);
+            }
         }
         return true;
     };
@@ -88,8 +102,10 @@ Status DiskCleaner::measure_direct(const std::optional<std::string>& location, c
     if (!dir)
         return dir.error();
     for (const DirEntry& file : dir->files) {
-        if (file.stat_ok && filter(file))
+        if (file.stat_ok && filter(file)) {
             tally.add(file.size);
+            emit_item(dir->path, file);
+        }
     }
     return {};
 }
@@ -171,6 +187,7 @@ ScanResult DiskCleaner::scan_recycle_bin()
     for (const RecycleBinItem& item : listing->items) {
         // An item of unknown size is still an item in the bin.
         tally.add(item.size.value_or(0));
+        emit_item(ScanItem{item.path, item.size.value_or(0), std::nullopt, false});
     }
     return scan_summary(tally);
 }
@@ -243,8 +260,10 @@ ScanResult DiskCleaner::scan_empty_folders()
         walk.bottom_up(root, [&](DirectoryWalk::Directory& dir) {
             // A link or a device inside makes a folder non-empty, as it would
             // to the user looking at it.
-            if (dir.empty())
+            if (dir.empty()) {
                 ++empty_folders;
+                emit_item(ScanItem{dir.path, 0, std::nullopt, true});
+            }
             return true;
         });
     }
@@ -276,8 +295,10 @@ ScanResult DiskCleaner::scan_memory_dumps()
         const auto info = location_info(*location);
         if (!info)
             continue;
-        if (info->type == EntryType::File)
+        if (info->type == EntryType::File) {
             tally.add(info->size);
+            emit_item(ScanItem{*location, info->size, info->mtime_ns, false});
+        }
         else if (info->type == EntryType::Directory)
             measure_tree(location, WalkOrder::TopDown, nullptr, tally);
     }

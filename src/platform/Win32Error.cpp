@@ -49,6 +49,7 @@ SysError error_from_code(const std::string& path, DWORD code)
     e.code = static_cast<int>(code);
     e.message = system_message(code);
     e.permission_denied = is_permission_error(code);
+    e.directory_not_empty = (code == ERROR_DIR_NOT_EMPTY);
     return e;
 }
 

@@ -1,5 +1,6 @@
 #include "CleanThread.h"
 
+#include "CleanJournal.h"
 #include "ScanResults.h"
 #include "SizeFormat.h"
 
@@ -18,7 +19,7 @@ QString text(const std::string& s)
 }  // namespace
 
 CleanThread::CleanThread(std::vector<std::string> items, const std::string& drive_letter, QObject* parent)
-    : QThread(parent), items_to_clean(std::move(items))
+    : QThread(parent), items_to_clean(std::move(items)), gate(platform_services()), cleaner(gate)
 {
     register_worker_types();
     if (!drive_letter.empty())
@@ -34,6 +35,33 @@ CleanThread::~CleanThread()
 void CleanThread::log(const QString& message)
 {
     emit clean_log(message);
+}
+
+std::unique_ptr<CleanJournal> CleanThread::open_journal()
+{
+    // The program's folder: where the window's About page looks for the
+    // journal, and where sorvane-cli writes it too.
+    const Result<std::string> folder = platform_services().executable_directory();
+    if (!folder) {
+        report_journal_failure(folder.error());
+        return nullptr;
+    }
+    Result<std::unique_ptr<CleanJournal>> journal = CleanJournal::open(*folder);
+    if (!journal) {
+        report_journal_failure(journal.error());
+        return nullptr;
+    }
+    if (journal.value()->write_error())
+        report_journal_failure(*journal.value()->write_error());
+    return std::move(journal.value());
+}
+
+void CleanThread::report_journal_failure(const SysError& error)
+{
+    if (journal_failure_reported)
+        return;
+    journal_failure_reported = true;
+    log(QStringLiteral("[系统] 无法写入清理日志: ") + text(error.text()));
 }
 
 void CleanThread::run()
@@ -57,6 +85,14 @@ void CleanThread::clean_all()
     const int total = static_cast<int>(items_to_clean.size());
     log(QStringLiteral("[系统] 开始清理任务，目标磁盘: ") + text(cleaner.current_drive()));
     log(QStringLiteral("[系统] 共 %1 个清理项目").arg(total));
+    const std::unique_ptr<CleanJournal> journal = open_journal();
+    gate.set_journal(journal.get());
+    if (journal) {
+        std::vector<std::string> names;
+        for (const std::string& key : items_to_clean)
+            names.push_back(cleaner.get_category_name(key));
+        journal->begin_clean(cleaner.current_drive(), names);
+    }
     double total_mb = 0;
     qint64 total_count = 0;
 
@@ -101,7 +137,21 @@ void CleanThread::clean_all()
             log(QStringLiteral("[错误] ") + msg);
             emit clean_progress(percent, msg);
         }
+        if (journal) {
+            if (failed)
+                journal->category_failed(name.toStdString(), failure.toStdString());
+            else
+                journal->category_done(name.toStdString());
+            if (journal->write_error())
+                report_journal_failure(*journal->write_error());
+        }
     }
+    if (journal) {
+        journal->end_clean();
+        if (journal->write_error())
+            report_journal_failure(*journal->write_error());
+    }
+    gate.set_journal(nullptr);
 
     log(QStringLiteral("[系统] 清理完成! 总计清理 %1 个文件，释放 %2")
             .arg(total_count)

@@ -1,14 +1,18 @@
 #pragma once
 
 #include "DiskCleaner.h"
+#include "RemovalGate.h"
 
 #include <QString>
 #include <QThread>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace sorvane {
+
+class CleanJournal;
 
 // Cleans a list of categories on its own thread with its own engine object.
 // Once started it runs through the whole list; it cannot be cancelled.
@@ -31,9 +35,16 @@ protected:
 private:
     void clean_all();
     void log(const QString& message);
+    // Opens "cleaner.log" in the program's folder; says once in the log when
+    // it cannot, and the clean goes on without it.
+    std::unique_ptr<CleanJournal> open_journal();
+    void report_journal_failure(const SysError& error);
 
     std::vector<std::string> items_to_clean;
+    // Every removal of this worker's engine passes through here, into the journal.
+    RemovalGate gate;
     DiskCleaner cleaner;
+    bool journal_failure_reported = false;
 };
 
 }  // namespace sorvane

@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <fstream>
+#include <regex>
+#include <set>
 #include <sstream>
 
 using namespace sorvane;
@@ -36,6 +39,8 @@ protected:
         fake.map_drive('D', tree.windows_path("D"));
         fake.set_home(std::string("C:\\Users\\me"));
         fake.recycle_bin_items = std::vector<RecycleBinItem>{};
+        tree.make_dir("program");
+        fake.program_folder = tree.native("program").u8string();
         tree.write_file("C/Windows/Prefetch/A.pf", MiB);
         tree.write_file("C/Windows/Prefetch/B.pf", MiB / 4);
         tree.write_file("C/Windows/Temp/t.tmp", MiB);
@@ -165,4 +170,90 @@ TEST_F(CliAppTest, DrivesListsUsageAndUnreadableDrives)
     EXPECT_EQ(j["drives"][0]["root"], "C:\\");
     EXPECT_TRUE(j["drives"][0].contains("error"));
     EXPECT_EQ(j["drives"][1], (json{{"root", "D:\\"}, {"total", 100}, {"free", 40}, {"used", 60}}));
+}
+
+namespace {
+
+std::string journal_text(const FixtureTree& tree)
+{
+    std::ifstream in(tree.native("program/cleaner.log"), std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+}  // namespace
+
+// The clean's journal lies in the program's folder, whatever the working
+// directory, and names every file that went; a refused clean writes none.
+TEST_F(CliAppTest, CleanWritesTheJournalInTheProgramFolder)
+{
+    EXPECT_EQ(run({"clean", "prefetch"}).status, 2);
+    EXPECT_FALSE(tree.exists("program/cleaner.log"));
+
+    const CliRun r = run({"clean", "--yes", "--json", "prefetch"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string journal = journal_text(tree);
+    EXPECT_NE(journal.find("开始清理 C:\\  项目: ⚡ 预读取文件\n"), std::string::npos) << journal;
+    EXPECT_NE(journal.find("[删除] 文件 1048576 字节 | C:\\Windows\\Prefetch\\A.pf\n"), std::string::npos);
+    EXPECT_NE(journal.find("[删除] 文件 262144 字节 | C:\\Windows\\Prefetch\\B.pf\n"), std::string::npos);
+    EXPECT_NE(journal.find("清理结束  共删除 2 个文件，1.25 MB (1310720 字节)，失败 0 个\n"), std::string::npos);
+    EXPECT_EQ(r.err.find("无法写入清理日志"), std::string::npos);
+}
+
+TEST_F(CliAppTest, UnwritableJournalIsSaidOnceAndTheCleanGoesOn)
+{
+    fake.program_folder = tree.native("no such folder").u8string();
+    const CliRun r = run({"clean", "--yes", "prefetch", "temp"});
+    EXPECT_EQ(r.status, 0);
+    const std::string said = "sorvane-cli: 无法写入清理日志: ";
+    const auto first = r.err.find(said);
+    ASSERT_NE(first, std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find(said, first + 1), std::string::npos) << "said once";
+    EXPECT_FALSE(tree.exists("C/Windows/Prefetch/A.pf"));
+    EXPECT_FALSE(tree.exists("C/Windows/Temp/t.tmp"));
+}
+
+// --exclude keeps a path and everything below it; a path that is not a full
+// Windows path is refused before anything is touched.
+TEST_F(CliAppTest, ExcludeKeepsAPathAndRefusesAPartialOne)
+{
+    const CliRun bad = run({"clean", "--yes", "--exclude", "Prefetch\\A.pf", "prefetch"});
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_NE(bad.err.find("--exclude"), std::string::npos) << bad.err;
+    EXPECT_TRUE(tree.exists("C/Windows/Prefetch/A.pf"));
+    EXPECT_TRUE(tree.exists("C/Windows/Prefetch/B.pf"));
+
+    const CliRun r = run({"clean", "--yes", "--json", "--exclude", "C:\\Windows\\Prefetch\\x\\..\\A.pf", "prefetch"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(tree.exists("C/Windows/Prefetch/A.pf"));
+    EXPECT_FALSE(tree.exists("C/Windows/Prefetch/B.pf"));
+    const json out = json::parse(r.out);
+    EXPECT_EQ(out["categories"][0]["cleaned_count"], 1);
+}
+
+// --items adds each category's items to the JSON; without it the output
+// stays as it was.
+TEST_F(CliAppTest, ScanItemsListWhatEachCategoryCounted)
+{
+    const CliRun plain = run({"scan", "--json", "prefetch"});
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    EXPECT_FALSE(json::parse(plain.out)["categories"][0].contains("items"));
+
+    const CliRun r = run({"scan", "--json", "--items", "prefetch", "temp"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const json out = json::parse(r.out);
+    ASSERT_EQ(out["categories"][1]["key"], "prefetch");  // table order: temp first
+    const json& items = out["categories"][1]["items"];
+    ASSERT_EQ(items.size(), 2u);
+    std::set<std::string> paths;
+    for (const json& item : items) {
+        paths.insert(item["path"].get<std::string>());
+        EXPECT_EQ(item["kind"], "file");
+        EXPECT_TRUE(std::regex_match(item["modified"].get<std::string>(),
+                                     std::regex(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d)")));
+    }
+    EXPECT_EQ(paths, (std::set<std::string>{"C:\\Windows\\Prefetch\\A.pf", "C:\\Windows\\Prefetch\\B.pf"}));
+    EXPECT_EQ(items[0]["size"].get<std::uint64_t>() + items[1]["size"].get<std::uint64_t>(), MiB + MiB / 4);
+    EXPECT_EQ(out["categories"][0]["items"].size(), out["categories"][0]["count"].get<std::size_t>());
 }

@@ -223,6 +223,8 @@ std::string FakePlatform::system_temp_directory()
 
 Result<std::string> FakePlatform::executable_directory()
 {
+    if (program_folder)
+        return *program_folder;
     return inner_->executable_directory();
 }
 

@@ -58,6 +58,9 @@ public:
     std::optional<std::vector<RecycleBinItem>> recycle_bin_items;
     std::set<std::string> recycle_bin_kept;          // item paths whose removal fails
     std::vector<std::string> recycle_bin_unreadable;  // bins whose content cannot be read
+    // The program's folder (host path) when set; otherwise the real one. A
+    // clean writes its journal there, so tests point it into their scratch tree.
+    std::optional<std::string> program_folder;
 
     std::vector<std::string> opened_paths() const;
     int list_calls() const;

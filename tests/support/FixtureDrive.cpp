@@ -9,6 +9,10 @@ FixtureDrive::FixtureDrive()
     add_drive('C');
     tree.make_dir(relative(kHome));
     fake.set_home(std::string(kHome));
+    // The program's folder, where a clean writes its journal: inside the
+    // scratch tree, never beside the real test programs.
+    tree.make_dir(kProgramFolder);
+    fake.program_folder = tree.native(kProgramFolder).u8string();
 }
 
 void FixtureDrive::add_drive(char letter)

@@ -18,6 +18,8 @@ namespace sorvane::testing {
 class FixtureDrive {
 public:
     static constexpr const char* kHome = "C:\\Users\\me";
+    // The tree folder that stands for the program's folder (not on any drive).
+    static constexpr const char* kProgramFolder = "program";
 
     FixtureDrive();
 

@@ -1,6 +1,7 @@
 #include "FixtureTree.h"
 #include "WorkerRecorder.h"
 
+#include <QFile>
 #include <QtTest>
 
 #include <memory>
@@ -21,7 +22,7 @@ const QString kRecycleBin = QStringLiteral("\U0001F5D1\uFE0F 回收站");
 // whole clean down either.
 class ThrowingBinPlatform : public ObservedPlatform {
 public:
-    Status empty_recycle_bin() override { throw 42; }
+    Result<RecycleBinEmptying> empty_recycle_bin() override { throw 42; }
 };
 
 }  // namespace
@@ -51,7 +52,17 @@ private slots:
         platform->map_drive('C', tree->windows_path("C"));
         platform->set_home(std::string("C:\\Users\\me"));
         platform->recycle_bin_items = std::vector<RecycleBinItem>{};
+        tree->make_dir("program");
+        platform->program_folder = tree->native("program").u8string();
         guard = std::make_unique<ScopedPlatformOverride>(*platform);
+    }
+
+    QStringList journal_lines() const
+    {
+        QFile file(QString::fromStdString(tree->native("program/cleaner.log").u8string()));
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
 
     void cleanup()
@@ -126,6 +137,46 @@ private slots:
         QVERIFY2(ev.value(8).startsWith(QStringLiteral("log [完成] ") + kPrefetch), qPrintable(ev.value(8)));
         QCOMPARE(ev.last(), QStringLiteral("clean_finished 1"));
         QVERIFY(!tree->exists("C/Windows/Prefetch/A.pf"));  // the next category was still cleaned
+    }
+
+    void journal_names_what_the_clean_removed()
+    {
+        tree->write_file("C/Windows/Prefetch/A.pf", MiB);
+        tree->write_file("C/Users/me/Downloads/old.zip", MiB, 90LL * 86400);
+        platform->unlistable.insert("C:\\Users\\me\\Downloads");
+        CleanThread worker({"prefetch", "downloads"}, "C:\\");
+        WorkerRecorder rec;
+        run_to_end(worker, rec);
+        QVERIFY(rec.matching("log [系统] 无法写入清理日志").isEmpty());
+        const QStringList lines = journal_lines();
+        QCOMPARE(lines.size(), 5);
+        QVERIFY2(lines[0].startsWith("==== ") && lines[0].endsWith(QStringLiteral("开始清理 C:\\  项目: ") + kPrefetch +
+                                                                  QStringLiteral(", 📥 下载文件夹(30天前)")),
+                 qPrintable(lines[0]));
+        QCOMPARE(lines[1], QStringLiteral("[删除] 文件 1048576 字节 | C:\\Windows\\Prefetch\\A.pf"));
+        QCOMPARE(lines[2], QStringLiteral("[小计] ") + kPrefetch +
+                               QStringLiteral(": 删除 1 个文件，1.00 MB (1048576 字节)，失败 0 个"));
+        QVERIFY2(lines[3].startsWith(QStringLiteral("[错误] 📥 下载文件夹(30天前): 未清理 | ")), qPrintable(lines[3]));
+        QVERIFY2(lines[4].endsWith(QStringLiteral("清理结束  共删除 1 个文件，1.00 MB (1048576 字节)，失败 0 个")),
+                 qPrintable(lines[4]));
+    }
+
+    void unwritable_journal_is_said_once_and_the_clean_goes_on()
+    {
+        tree->write_file("C/Windows/Prefetch/A.pf", MiB);
+        tree->write_file("C/Windows/Prefetch/B.pf", MiB);
+        platform->program_folder = tree->native("no such folder").u8string();
+        CleanThread worker({"prefetch"}, "C:\\");
+        WorkerRecorder rec;
+        run_to_end(worker, rec);
+        const QStringList said = rec.matching("log [系统] 无法写入清理日志: ");
+        QCOMPARE(said.size(), 1);
+        QVERIFY(said[0].contains("cleaner.log"));
+        QCOMPARE(rec.events.indexOf(said[0]), 2);  // right after the task's first two lines
+        QVERIFY(rec.normalized().contains(QStringLiteral("log [完成] ") + kPrefetch +
+                                          QStringLiteral(": 清理 2 个文件，释放 2.00 MB (耗时 Ts)")));
+        QVERIFY(!tree->exists("C/Windows/Prefetch/A.pf"));
+        QCOMPARE(rec.events.last(), QStringLiteral("clean_finished 1"));
     }
 
     void single_item_reports_100_at_its_start()

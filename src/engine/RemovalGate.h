@@ -1,0 +1,69 @@
+#pragma once
+
+#include "PlatformServices.h"
+
+#include <string>
+#include <vector>
+
+namespace sorvane {
+
+class CleanJournal;
+
+// The system as a clean sees it. Every removal a clean makes can reach the
+// system only through here, whichever category's rule asked for it, so this
+// is the one place that
+//  - keeps what the user chose to keep: a path on the exclusion list, or
+//    anything below it, is refused (SysError::excluded) and never touched;
+//  - writes each removal, and each failure, to the journal.
+// Everything else is passed through unchanged; without a journal and
+// exclusions it is a plain pass-through.
+//
+// Keep it complete: every operation of PlatformServices is forwarded
+// explicitly, so that none falls back to a default meant for another system.
+class RemovalGate final : public PlatformServices {
+public:
+    explicit RemovalGate(PlatformServices& inner);
+
+    void set_journal(CleanJournal* journal) { journal_ = journal; }
+    CleanJournal* journal() const { return journal_; }
+    // Windows paths to keep, each with everything below it. Letters are
+    // compared without case, as Windows compares them: when in doubt, keep.
+    void set_exclusions(std::vector<std::string> paths);
+    bool is_excluded(const std::string& path) const;
+
+    Result<std::vector<std::string>> list_drive_roots() override;
+    bool drive_exists(const std::string& root) override;
+    bool drive_enumeration_available() override;
+    Result<bool> is_elevated() override;
+    Status set_dpi_awareness() override;
+    Result<DiskUsage> query_disk_usage(const std::string& root) override;
+    void use_utf8_console() override;
+    std::vector<std::string> configuration_warnings() override;
+
+    bool recycle_bin_available() override;
+    Result<RecycleBinListing> list_recycle_bin() override;
+    Result<RecycleBinEmptying> empty_recycle_bin() override;
+
+    Status open_with_default_app(const std::string& native_path) override;
+
+    std::optional<std::string> environment_variable(const std::string& name) override;
+    std::optional<std::string> home_directory() override;
+    std::string system_temp_directory() override;
+    Result<std::string> executable_directory() override;
+    Status set_working_directory(const std::string& native_path) override;
+
+    Result<std::vector<DirEntry>> list_directory(const std::string& path, bool with_details) override;
+    Result<FileInfo> file_info(const std::string& path) override;
+    Status remove_file(const std::string& path) override;
+    Status remove_directory(const std::string& path) override;
+    Status clear_read_only(const std::string& path) override;
+
+private:
+    std::optional<SysError> exclusion_refusal(const std::string& path) const;
+
+    PlatformServices& inner_;
+    CleanJournal* journal_ = nullptr;
+    std::vector<std::string> exclusions_;  // lower-cased, each ending in a backslash
+};
+
+}  // namespace sorvane
