@@ -266,6 +266,12 @@ int CliApp::run_clean(const std::string& drive_option, const std::vector<std::st
             if (!json_output)
                 out_ << name << " (" << key << "): removed " << cleaned.cleaned_count << " files, "
                      << format_size(cleaned.cleaned_mb) << "\n";
+            // Programs that were running: what they hold was left alone.
+            entry["skipped"] = cleaned.skipped;
+            for (const std::string& program : cleaned.skipped) {
+                if (!json_output)
+                    out_ << "    skipped " << program << ": it is running; close it to clean its cache\n";
+            }
         }
         categories.push_back(entry);
     }

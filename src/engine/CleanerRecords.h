@@ -28,6 +28,9 @@ struct CleanSummary {
     std::int64_t cleaned_count = 0;
     double cleaned_mb = 0;
     std::int64_t failed = 0;
+    // Programs whose files the clean left alone because they were running
+    // ("Chrome"), in the order the clean met them.
+    std::vector<std::string> skipped;
 };
 
 }  // namespace sorvane

@@ -25,6 +25,10 @@ struct Category {
 // The fourteen categories, in the one order used everywhere.
 const std::vector<Category>& category_table();
 
+// A category that is measured and shown but never cleaned (large files):
+// it adds nothing to what a clean can free.
+bool is_report_only(const std::string& key);
+
 using ScanResult = Result<ScanSummary>;
 using CleanResult = Result<CleanSummary>;
 
@@ -87,6 +91,9 @@ public:
     CleanResult clean_browser_cache();
     CleanResult clean_system_cache();
     CleanResult clean_old_updates();
+    CleanResult clean_software_cache();
+    CleanResult clean_memory_dumps();
+    CleanResult clean_empty_folders();
 
     // Tests pin "now" (the 30-day cut-off, the large-file fallback time).
     void set_clock(Clock clock) { clock_ = std::move(clock); }
@@ -144,6 +151,19 @@ private:
     void clean_temp_location(const std::string& location, Tally& deleted, std::int64_t& failed);
     // Measures a cache tree and removes it with its root, deepest first.
     void remove_cache_tree(const std::string& location, Tally& tally);
+
+    // Removes every file below a location, read-only ones made writable
+    // first; with `prune_emptied`, the subfolders the clean empties go too.
+    // Links are left where they are. What cannot be removed is counted in
+    // `failed`. The location itself always stays.
+    void empty_location(const std::optional<std::string>& location, bool prune_emptied, Tally& removed,
+                        std::int64_t& failed);
+    // Removes the folders below `top` (and `top` itself unless it is kept)
+    // that hold nothing, deepest first.
+    void remove_empty_folders(const std::string& top, bool keep_top, Tally& removed, std::int64_t& failed);
+    // Whether a program of this executable name runs for the user, by one
+    // snapshot taken at the start of a clean.
+    static bool program_running(const std::vector<std::string>& running, const std::string& executable);
 
     PlatformServices& platform_;
     Clock clock_;

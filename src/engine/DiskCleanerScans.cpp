@@ -233,9 +233,15 @@ ScanResult DiskCleaner::scan_duplicate_files()
 
 ScanResult DiskCleaner::scan_empty_folders()
 {
+    // Reading every folder of every drive takes minutes on a real system:
+    // a cancel stops it between two folders, as it stops the large-file scan
+    // (and, like that scan, a cancel meant for an earlier scan is forgotten).
+    scan_canceled_.store(false);
     std::int64_t empty_folders = 0;
     DirectoryWalk walk(platform_, false);
     for (const std::string& root : all_drives_) {
+        if (scan_canceled_.load())
+            break;
         if (!platform_.drive_exists(root))
             continue;
         walk.bottom_up(root, [&](DirectoryWalk::Directory& dir) {
@@ -243,7 +249,7 @@ ScanResult DiskCleaner::scan_empty_folders()
             // to the user looking at it.
             if (dir.empty())
                 ++empty_folders;
-            return true;
+            return !scan_canceled_.load();
         });
     }
     ScanSummary summary;

@@ -78,6 +78,13 @@ public:
     // Empties the bins of all drives: no confirmation, no progress window, no sound.
     virtual Status empty_recycle_bin() = 0;
 
+    // --- running programs ---------------------------------------------------
+    // The executable file names ("chrome.exe" on Windows, "chrome" on Linux)
+    // of the programs running for the current user: on Windows the processes
+    // of this session, on Linux the processes this user owns. Each name once
+    // per process, in no particular order; callers compare without case.
+    virtual Result<std::vector<std::string>> running_programs() = 0;
+
     // Opens a file with the application associated with its type; no shell
     // parses the path. Does not wait for the application. Takes a path of the
     // host system (see below).

@@ -53,6 +53,13 @@ public:
     // When set, the bin holds these items (and emptying clears the list);
     // otherwise the inner platform's bin is used.
     std::optional<std::vector<RecycleBinItem>> recycle_bin_items;
+    // The programs the fake reports as running for the user, as the system
+    // would name them ("chrome.exe"); none unless a test says so, whatever
+    // runs on the machine the tests run on.
+    std::vector<std::string> running;
+    bool running_programs_fail = false;
+    // Ask the real system instead (for tests that start a program of their own).
+    bool real_running_programs = false;
 
     std::vector<std::string> opened_paths() const;
     int list_calls() const;
@@ -67,6 +74,7 @@ public:
     bool recycle_bin_available() override;
     Result<std::vector<RecycleBinItem>> list_recycle_bin() override;
     Status empty_recycle_bin() override;
+    Result<std::vector<std::string>> running_programs() override;
     Status open_with_default_app(const std::string& native_path) override;
     std::optional<std::string> environment_variable(const std::string& name) override;
     std::optional<std::string> home_directory() override;
