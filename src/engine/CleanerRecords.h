@@ -22,8 +22,9 @@ struct ScanSummary {
     std::vector<LargeFileEntry> files;
 };
 
-// What a clean removed. `failed` counts permission refusals and is filled by
-// the temporary-files clean only.
+// What a clean removed. `failed` counts what could not be removed: permission
+// refusals in the temporary-files clean, every refusal in the cleans of
+// software caches, memory dumps and empty folders (which count folders).
 struct CleanSummary {
     std::int64_t cleaned_count = 0;
     double cleaned_mb = 0;

@@ -33,7 +33,7 @@ using ScanResult = Result<ScanSummary>;
 using CleanResult = Result<CleanSummary>;
 
 // The cleaning engine: drives, the category table, one scan per category and
-// a clean for nine of them. An object is used by one thread; only
+// a clean for all but large and duplicate files. An object is used by one thread; only
 // cancel_scan() may be called from another.
 class DiskCleaner {
 public:

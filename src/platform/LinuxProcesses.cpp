@@ -48,23 +48,21 @@ std::string executable_name(int proc_fd, const std::string& pid)
 
 Result<std::vector<std::string>> LinuxPlatform::running_programs()
 {
+    const auto proc_error = [] {
+        const int err = errno;
+        SysError e;
+        e.path = "/proc";
+        e.code = err;
+        e.message = std::strerror(err);
+        e.permission_denied = (err == EACCES || err == EPERM);
+        return e;
+    };
     const int proc_fd = ::open("/proc", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (proc_fd < 0) {
-        SysError e;
-        e.path = "/proc";
-        e.code = errno;
-        e.message = std::strerror(errno);
-        e.permission_denied = (errno == EACCES || errno == EPERM);
-        return e;
-    }
+    if (proc_fd < 0)
+        return proc_error();
     NativeDir proc(proc_fd);
-    if (!proc.valid()) {
-        SysError e;
-        e.path = "/proc";
-        e.code = errno;
-        e.message = std::strerror(errno);
-        return e;
-    }
+    if (!proc.valid())
+        return proc_error();
     const uid_t me = ::geteuid();
     std::vector<std::string> names;
     while (const dirent* entry = proc.next()) {
