@@ -133,7 +133,8 @@ void MainWindow::on_scan_result(const ScanResults& result)
         total_count += category.count;
         if (!(category.size_mb > 0))
             continue;
-        QString row = QStringLiteral("%1: %2 (%3 个文件)").arg(category.name, size_text(category.size_mb)).arg(category.count);
+        QString row =
+            QStringLiteral("%1: %2 (%3 个文件)").arg(category.name, size_text(category.size_mb)).arg(category.count);
         // Shown so the user can weigh them, never cleaned: the row says so.
         if (is_report_only(key))
             row += QStringLiteral(" (仅报告)");
