@@ -391,6 +391,12 @@ int CliApp::run_clean(const std::string& drive_option, const std::vector<std::st
                 out_ << "removed " << cleaned.cleaned_count << " files, " << format_size(cleaned.cleaned_mb) << ", "
                      << cleaned.failed << " failed  " << on_drives(drives) << "\n";
             }
+            // Programs that were running: what they hold was left alone.
+            entry["skipped"] = cleaned.skipped;
+            for (const std::string& program : cleaned.skipped) {
+                if (!json_output)
+                    out_ << "    skipped " << program << ": it is running; close it to clean its cache\n";
+            }
             if (journal) {
                 if (cleaned.error)
                     journal->category_failed(name, *cleaned.error);

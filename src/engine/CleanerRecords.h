@@ -34,13 +34,17 @@ struct ScanItem {
 };
 
 // What a clean removed, and what it could not remove: `failed` counts the
-// files and items it tried to remove that stayed, whatever the reason;
-// `error` says why a category failed as a whole (nothing was cleaned).
+// files and items it tried to remove that stayed, whatever the reason (the
+// cleans of empty folders count folders); `error` says why a category failed
+// as a whole (nothing was cleaned).
 struct CleanSummary {
     std::int64_t cleaned_count = 0;
     double cleaned_mb = 0;
     std::int64_t failed = 0;
     std::optional<std::string> error;
+    // Programs whose files the clean left alone because they were running
+    // ("Chrome"), in the order the clean met them.
+    std::vector<std::string> skipped;
 };
 
 }  // namespace sorvane

@@ -28,6 +28,11 @@ const std::vector<Category>& category_table()
     return table;
 }
 
+bool is_report_only(const std::string& key)
+{
+    return key == "large_files";
+}
+
 namespace {
 
 // SystemDrive as a root: "C:" -> "C:\". Anything that is not a drive letter

@@ -26,11 +26,15 @@ struct Category {
 // The fourteen categories, in the one order used everywhere.
 const std::vector<Category>& category_table();
 
+// A category that is measured and shown but never cleaned (large files):
+// it adds nothing to what a clean can free.
+bool is_report_only(const std::string& key);
+
 using ScanResult = Result<ScanSummary>;
 using CleanResult = Result<CleanSummary>;
 
 // The cleaning engine: drives, the category table, one scan per category and
-// a clean for nine of them. An object is used by one thread; only
+// a clean for all but large and duplicate files. An object is used by one thread; only
 // cancel_scan() may be called from another.
 class DiskCleaner {
 public:
@@ -96,6 +100,9 @@ public:
     CleanResult clean_browser_cache();
     CleanResult clean_system_cache();
     CleanResult clean_old_updates();
+    CleanResult clean_software_cache();
+    CleanResult clean_memory_dumps();
+    CleanResult clean_empty_folders();
 
     // Every scan hands each item it counts to `sink`, in the scan's order,
     // until the sink is cleared. The items of a category add up to exactly
@@ -176,6 +183,18 @@ private:
     // Hands a counted item to the sink, if anyone asked for items.
     void emit_item(const std::string& dir_path, const DirEntry& file);
     void emit_item(ScanItem item);
+    // Removes every file below a location, read-only ones made writable
+    // first; with `prune_emptied`, the subfolders the clean empties go too.
+    // Links are left where they are. What cannot be removed is counted in
+    // `failed`. The location itself always stays.
+    void empty_location(const std::optional<std::string>& location, bool prune_emptied, Tally& removed,
+                        std::int64_t& failed);
+    // Removes the folders below `top` (and `top` itself unless it is kept)
+    // that hold nothing, deepest first.
+    void remove_empty_folders(const std::string& top, bool keep_top, Tally& removed, std::int64_t& failed);
+    // Whether a program of this executable name runs for the user, by one
+    // snapshot taken at the start of a clean.
+    static bool program_running(const std::vector<std::string>& running, const std::string& executable);
 
     PlatformServices& platform_;
     Clock clock_;

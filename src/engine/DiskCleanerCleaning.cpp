@@ -28,8 +28,8 @@ ScanResult DiskCleaner::get_category_info(const std::string& key)
 
 CleanSummary DiskCleaner::clean_category(const std::string& key)
 {
-    // Large files are only ever reported; the other keys without a clean
-    // (and unknown keys) remove nothing either.
+    // Large files are only ever reported; duplicate files and unknown keys
+    // remove nothing either.
     static const std::pair<const char*, Clean> cleans[] = {
         {"temp", &DiskCleaner::clean_temp_files},
         {"prefetch", &DiskCleaner::clean_prefetch},
@@ -40,6 +40,9 @@ CleanSummary DiskCleaner::clean_category(const std::string& key)
         {"browser_cache", &DiskCleaner::clean_browser_cache},
         {"system_cache", &DiskCleaner::clean_system_cache},
         {"old_updates", &DiskCleaner::clean_old_updates},
+        {"empty_folders", &DiskCleaner::clean_empty_folders},
+        {"software_cache", &DiskCleaner::clean_software_cache},
+        {"memory_dumps", &DiskCleaner::clean_memory_dumps},
     };
     for (const auto& entry : cleans) {
         if (key != entry.first)
@@ -266,15 +269,28 @@ CleanResult DiskCleaner::clean_browser_cache()
     // Firefox profiles are measured by the scan but not cleaned: they hold
     // the user's bookmarks, passwords and history beside the cache.
     Tally tally;
-    const std::optional<std::string> caches[] = {
-        home_path("AppData\\Local\\Google\\Chrome\\User Data\\Default\\Cache"),
-        home_path("AppData\\Local\\Microsoft\\Edge\\User Data\\Default\\Cache"),
+    // A running browser holds its cache open and keeps an index of it:
+    // removing files under it fails for some and leaves the index wrong.
+    struct Browser { const char* name; const char* executable; std::optional<std::string> cache; };
+    const Browser browsers[] = {
+        {"Chrome", "chrome.exe", home_path("AppData\\Local\\Google\\Chrome\\User Data\\Default\\Cache")},
+        {"Edge", "msedge.exe", home_path("AppData\\Local\\Microsoft\\Edge\\User Data\\Default\\Cache")},
     };
-    for (const auto& cache : caches) {
-        if (cache && is_directory(*cache))
-            remove_cache_tree(*cache, tally);
+    // Unknown (the snapshot failed): cleaned as before.
+    const auto running = platform_.running_programs();
+    std::vector<std::string> skipped;
+    for (const Browser& browser : browsers) {
+        if (!browser.cache || !is_directory(*browser.cache))
+            continue;
+        if (running && program_running(*running, browser.executable)) {
+            skipped.push_back(browser.name);
+            continue;
+        }
+        remove_cache_tree(*browser.cache, tally);
     }
-    return clean_summary(tally);
+    CleanSummary summary = clean_summary(tally);
+    summary.skipped = skipped;
+    return summary;
 }
 
 }  // namespace sorvane

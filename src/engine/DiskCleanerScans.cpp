@@ -252,9 +252,15 @@ ScanResult DiskCleaner::scan_duplicate_files()
 
 ScanResult DiskCleaner::scan_empty_folders()
 {
+    // Reading every folder of every drive takes minutes on a real system:
+    // a cancel stops it between two folders, as it stops the large-file scan
+    // (and, like that scan, a cancel meant for an earlier scan is forgotten).
+    scan_canceled_.store(false);
     std::int64_t empty_folders = 0;
     DirectoryWalk walk(platform_, false);
     for (const std::string& root : all_drives_) {
+        if (scan_canceled_.load())
+            break;
         if (!platform_.drive_exists(root))
             continue;
         walk.bottom_up(root, [&](DirectoryWalk::Directory& dir) {
@@ -264,7 +270,7 @@ ScanResult DiskCleaner::scan_empty_folders()
                 ++empty_folders;
                 emit_item(ScanItem{dir.path, 0, std::nullopt, true});
             }
-            return true;
+            return !scan_canceled_.load();
         });
     }
     ScanSummary summary;

@@ -96,6 +96,8 @@ Result<RecycleBinEmptying> RemovalGate::empty_recycle_bin()
     return emptied;
 }
 
+Result<std::vector<std::string>> RemovalGate::running_programs() { return inner_.running_programs(); }
+
 Status RemovalGate::open_with_default_app(const std::string& native_path)
 {
     return inner_.open_with_default_app(native_path);

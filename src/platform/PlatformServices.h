@@ -96,6 +96,13 @@ public:
     // not even be looked at, and then nothing was removed.
     virtual Result<RecycleBinEmptying> empty_recycle_bin() = 0;
 
+    // --- running programs ---------------------------------------------------
+    // The executable file names ("chrome.exe" on Windows, "chrome" on Linux)
+    // of the programs running for the current user: on Windows the processes
+    // of this session, on Linux the processes this user owns. Each name once
+    // per process, in no particular order; callers compare without case.
+    virtual Result<std::vector<std::string>> running_programs() = 0;
+
     // Opens a file with the application associated with its type; no shell
     // parses the path. Does not wait for the application. Takes a path of the
     // host system (see below).

@@ -58,9 +58,11 @@ void MainWindow::clean_files()
         return;
     }
 
+    // Only what the cleans can remove: a report-only category adds nothing.
     double estimate = 0;
     for (const std::string& key : selected) {
-        if (const CategoryResult* result = scan_results.find(key))
+        const CategoryResult* result = scan_results.find(key);
+        if (result && !is_report_only(key))
             estimate += result->size_mb;
     }
     QString question = QStringLiteral("确定要清理选中的 %1 个项目吗？\n预计可释放 %2 空间。")
@@ -82,6 +84,7 @@ void MainWindow::clean_files()
 
     activity = Activity::cleaning;
     cleaning_drive = current_drive;
+    cleaning_skipped.clear();
     set_working_buttons(true);
     status_label->setText(QStringLiteral("正在清理..."));
     status_label->setStyleSheet(style::status_cleaning());
@@ -100,6 +103,7 @@ void MainWindow::clean_files()
     connect(clean_thread, &CleanThread::clean_progress, this, &MainWindow::on_clean_progress);
     connect(clean_thread, &CleanThread::clean_finished, this, &MainWindow::on_clean_finished);
     connect(clean_thread, &CleanThread::clean_log, this, &MainWindow::on_clean_log);
+    connect(clean_thread, &CleanThread::clean_skipped, this, &MainWindow::on_clean_skipped);
     clean_thread->start();
 }
 
@@ -121,8 +125,15 @@ void MainWindow::on_clean_finished()
     append_live_log(QStringLiteral("清理完成!"));
     QTimer::singleShot(3000, this, &MainWindow::hide_log_after_delay);
     // The drive that was cleaned, even if the selector has moved on since.
-    show_notification(QStringLiteral("清理完成! %1 盘空间已释放").arg(QString::fromStdString(cleaning_drive)),
-                      QStringLiteral("success"), 5000);
+    if (cleaning_skipped.isEmpty()) {
+        show_notification(QStringLiteral("清理完成! %1 盘空间已释放").arg(QString::fromStdString(cleaning_drive)),
+                          QStringLiteral("success"), 5000);
+    } else {
+        // Part of what was confirmed is still there: say so, and what to do.
+        show_notification(QStringLiteral("清理完成，但 %1 正在运行，其缓存未清理，请关闭后再试")
+                              .arg(cleaning_skipped.join(QStringLiteral("、"))),
+                          QStringLiteral("warning"), 5000);
+    }
     // Still "cleaning" while the box is up: a delayed quick clean firing in
     // its event loop must not start a scan that the reset below would wipe.
     QMessageBox::information(this, QStringLiteral("完成"), QStringLiteral("清理完成！磁盘空间已释放。"));
@@ -130,6 +141,12 @@ void MainWindow::on_clean_finished()
     activity = Activity::idle;
     update_disk_info();
     QTimer::singleShot(2000, this, &MainWindow::update_disk_info);
+}
+
+void MainWindow::on_clean_skipped(const QString& program)
+{
+    if (!cleaning_skipped.contains(program))
+        cleaning_skipped << program;
 }
 
 void MainWindow::reset_after_clean()

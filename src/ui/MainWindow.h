@@ -7,6 +7,7 @@
 #include <QList>
 #include <QMainWindow>
 #include <QString>
+#include <QStringList>
 
 #include <map>
 #include <string>
@@ -70,6 +71,7 @@ public:
     void on_clean_progress(int progress, const QString& message);
     void on_clean_log(const QString& message);
     void on_clean_finished();
+    void on_clean_skipped(const QString& program);
     // The dashboard's shortcuts.
     void quick_clean();
     void switch_to_drive_clean(const std::string& drive);
@@ -168,6 +170,7 @@ private:
     bool scan_result_arrived = false;  // the running scan completed
     QString scan_end_message;          // why the running scan did not complete
     std::string cleaning_drive;        // the drive the running clean works on
+    QStringList cleaning_skipped;      // programs whose files the running clean left (running browsers)
     bool close_when_scan_stops = false;
 
     void init_ui();

@@ -133,9 +133,12 @@ void MainWindow::on_scan_result(const ScanResults& result)
         total_count += category.count;
         if (!(category.size_mb > 0))
             continue;
-        auto* item = new QListWidgetItem(QStringLiteral("%1: %2 (%3 个文件)")
-                                             .arg(category.name, size_text(category.size_mb))
-                                             .arg(category.count));
+        QString row =
+            QStringLiteral("%1: %2 (%3 个文件)").arg(category.name, size_text(category.size_mb)).arg(category.count);
+        // Shown so the user can weigh them, never cleaned: the row says so.
+        if (is_report_only(key))
+            row += QStringLiteral(" (仅报告)");
+        auto* item = new QListWidgetItem(row);
         item->setForeground(QColor(QString::fromUtf8(scan_report::size_class_color(category.size_mb))));
         if (key == "large_files" && !category.files.empty()) {
             has_large_files = true;

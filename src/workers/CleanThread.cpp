@@ -16,6 +16,22 @@ QString text(const std::string& s)
     return QString::fromStdString(s);
 }
 
+// "清理 3 个文件，释放 1.00 MB": the cleans of the original nine categories
+// keep that form; the later ones also say what could not be removed, and
+// the empty-folder clean counts folders.
+QString cleaned_text(const std::string& key, const CleanSummary& cleaned)
+{
+    const bool folders = key == "empty_folders";
+    const bool with_failures = folders || key == "software_cache" || key == "memory_dumps";
+    QString line = QStringLiteral("清理 %1 个%2，释放 %3")
+                       .arg(cleaned.cleaned_count)
+                       .arg(folders ? QStringLiteral("文件夹") : QStringLiteral("文件"))
+                       .arg(text(format_size(cleaned.cleaned_mb)));
+    if (with_failures)
+        line += QStringLiteral("，失败 %1 个").arg(cleaned.failed);
+    return line;
+}
+
 }  // namespace
 
 CleanThread::CleanThread(std::vector<std::string> items, const std::string& drive_letter, QObject* parent)
@@ -95,6 +111,7 @@ void CleanThread::clean_all()
     }
     double total_mb = 0;
     qint64 total_count = 0;
+    qint64 total_folders = 0;
 
     for (int i = 0; i < total; ++i) {
         const std::string& key = items_to_clean[static_cast<std::size_t>(i)];
@@ -116,14 +133,16 @@ void CleanThread::clean_all()
             } else {
                 const CleanSummary cleaned = cleaner.clean_category(key);
                 total_mb += cleaned.cleaned_mb;
-                total_count += cleaned.cleaned_count;
+                // Folders are no files: the total names them on their own.
+                (key == "empty_folders" ? total_folders : total_count) += cleaned.cleaned_count;
+                for (const std::string& program : cleaned.skipped) {
+                    log(QStringLiteral("[跳过] %1 正在运行，请关闭后再清理其缓存").arg(text(program)));
+                    emit clean_skipped(text(program));
+                }
                 const double seconds =
                     std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-                log(QStringLiteral("[完成] %1: 清理 %2 个文件，释放 %3 (耗时 %4s)")
-                        .arg(name)
-                        .arg(cleaned.cleaned_count)
-                        .arg(text(format_size(cleaned.cleaned_mb)))
-                        .arg(text(format_fixed(seconds, 2))));
+                log(QStringLiteral("[完成] %1: %2 (耗时 %3s)")
+                        .arg(name, cleaned_text(key, cleaned), text(format_fixed(seconds, 2))));
             }
         } catch (const std::exception& e) {
             failed = true;
@@ -153,9 +172,12 @@ void CleanThread::clean_all()
     }
     gate.set_journal(nullptr);
 
-    log(QStringLiteral("[系统] 清理完成! 总计清理 %1 个文件，释放 %2")
-            .arg(total_count)
-            .arg(text(format_size(total_mb))));
+    QString summary = QStringLiteral("[系统] 清理完成! 总计清理 %1 个文件，释放 %2")
+                          .arg(total_count)
+                          .arg(text(format_size(total_mb)));
+    if (total_folders > 0)
+        summary += QStringLiteral("，删除 %1 个空文件夹").arg(total_folders);
+    log(summary);
     emit clean_finished(1);
 }
 

@@ -28,6 +28,8 @@ signals:
     void clean_progress(int percent, const QString& message);
     void clean_finished(int status);
     void clean_log(const QString& message);
+    // A program ("Chrome") was running, so the files it holds were left.
+    void clean_skipped(const QString& program);
 
 protected:
     void run() override;

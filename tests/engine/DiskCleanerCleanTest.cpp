@@ -67,8 +67,7 @@ TEST_F(CleanTest, CategoriesWithoutACleanRemoveNothing)
     d.file("C:\\Windows\\Minidump\\m.dmp", 10);
     d.file("C:\\Users\\me\\Documents\\a.txt", 10);
     d.file("C:\\Users\\me\\Documents\\a copy.txt", 10);
-    for (const char* key : {"large_files", "duplicate_files", "empty_folders", "software_cache", "memory_dumps",
-                            "no_such_key", ""}) {
+    for (const char* key : {"large_files", "duplicate_files", "no_such_key", ""}) {
         std::string out;
         EXPECT_TRUE(cleaned(printing([&] { return cleaner().clean_category(key); }, out), 0, 0)) << key;
         EXPECT_EQ(out, "") << key;

@@ -66,9 +66,13 @@ TEST(CleanSafety, ALinkInsideACleanedLocationNeverLeadsOutside)
          "victim"},
         {"system_cache", "C:\\Windows\\SoftwareDistribution\\Download", "a.cab", "victim.cab"},
         {"old_updates", "C:\\Windows\\WinSxS\\Backup", "b.manifest", "victim.manifest"},
+        {"software_cache", "C:\\Users\\me\\AppData\\Local\\Microsoft\\Windows\\INetCache", "x.htm", "victim.htm"},
+        {"software_cache", "C:\\Users\\me\\AppData\\Local\\CrashDumps", "a.dmp", "victim.dmp"},
+        {"memory_dumps", "C:\\Windows\\Minidump", "m.dmp", "victim.dmp"},
+        {"memory_dumps", "C:\\Users\\me\\AppData\\Local\\CrashDumps", "a.dmp", "victim.dmp"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.key);
+        SCOPED_TRACE(std::string(c.key) + " " + c.location);
         FixtureDrive d;
         d.fake.set_env("TEMP", std::string(kUserTemp));
         const std::string inside = std::string(c.location) + "\\" + c.inside;
@@ -91,6 +95,29 @@ TEST(CleanSafety, ALinkInsideACleanedLocationNeverLeadsOutside)
         EXPECT_TRUE(d.exists(std::string("C:\\outside\\") + c.bait));
         EXPECT_TRUE(d.exists(std::string("C:\\outside\\deeper\\") + c.bait));
     }
+}
+
+TEST(CleanSafety, TheEmptyFolderCleanNeverEntersNorRemovesThroughALink)
+{
+    FixtureDrive d;
+    const std::string home = FixtureDrive::kHome;
+    d.dir("C:\\outside\\empty1");
+    d.dir("C:\\outside\\deep\\empty2");
+    d.dir(home + "\\Projects\\gone");
+    d.dir(home + "\\OnlyLink");
+    if (!d.dir_link(home + "\\Projects\\junction", "C\\outside") ||
+        !d.dir_link(home + "\\OnlyLink\\link", "C\\outside\\deep") ||
+        !d.dir_link(home + "\\LinkedFolder", "C\\outside\\deep"))
+        GTEST_SKIP() << "this system cannot make directory links here";
+
+    DiskCleaner cleaner(d.fake);
+    EXPECT_TRUE(cleaned(quiet_clean(cleaner, "empty_folders"), 1, 0));
+    EXPECT_FALSE(d.exists(home + "\\Projects\\gone"));
+    // A folder that holds a link is not empty; the links and what they lead to stay.
+    for (const std::string& kept :
+         {home + "\\Projects", home + "\\Projects\\junction", home + "\\OnlyLink", home + "\\OnlyLink\\link",
+          home + "\\LinkedFolder", std::string("C:\\outside\\empty1"), std::string("C:\\outside\\deep\\empty2")})
+        EXPECT_TRUE(d.exists(kept)) << kept;
 }
 
 #ifndef _WIN32
@@ -161,6 +188,8 @@ TEST(CleanSafety, AFolderSwappedForALinkMidCleanCannotRedirectARemoval)
         {"old_updates", "C:\\Windows\\WinSxS\\Backup"},
         {"browser_cache", "C:\\Users\\me\\AppData\\Local\\Google\\Chrome\\User Data\\Default\\Cache"},
         {"windows_logs", "C:\\Windows\\Logs"},
+        {"software_cache", "C:\\Users\\me\\AppData\\Local\\Temp"},
+        {"memory_dumps", "C:\\Windows\\Minidump"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);
@@ -270,6 +299,8 @@ TEST(CleanSafety, EveryCleanTakesExactlyItsFilesFromAFullDrive)
         {"system_cache", {"C:\\Windows\\SoftwareDistribution\\Download\\kb\\a.cab",
                           local + "\\Microsoft\\Windows\\INetCache\\IE\\x.htm"}},
         {"old_updates", {"C:\\Windows\\WinSxS\\Backup\\b.manifest"}},
+        {"software_cache", {local + "\\CrashDumps\\app.exe.1.dmp"}},
+        {"memory_dumps", {"C:\\Windows\\MEMORY.DMP", "C:\\Windows\\Minidump\\m.dmp"}},
     };
     // Files that no clean may take.
     const std::vector<std::string> decoys = {
@@ -282,7 +313,7 @@ TEST(CleanSafety, EveryCleanTakesExactlyItsFilesFromAFullDrive)
         local + "\\Mozilla\\Firefox\\Profiles\\p.default\\cache2\\entries\\e",
         local + "\\Google\\Chrome\\User Data\\Default\\History",
         "C:\\Windows\\Installer\\$PatchCache$\\Managed\\x.msp", "C:\\Windows\\Installer\\product.msi",
-        local + "\\CrashDumps\\app.exe.1.dmp", "C:\\Windows\\MEMORY.DMP", "C:\\Windows\\Minidump\\m.dmp",
+        "C:\\Windows\\LiveKernelReports\\k.dmp", "C:\\Windows\\Minidump.old\\m.dmp",
         "C:\\Windows\\SoftwareDistribution\\DataStore\\DataStore.edb", "C:\\Windows\\WinSxS\\amd64_x\\z.dll",
         "C:\\Users\\other\\AppData\\Local\\Temp\\o.tmp", "C:\\Users\\Default\\AppData\\Local\\Temp\\d.tmp",
         "C:\\Users\\me\\Documents\\report.docx", "C:\\Users\\me\\Documents\\report copy.docx",
@@ -323,7 +354,10 @@ TEST(CleanSafety, EveryCleanTakesExactlyItsFilesFromAFullDrive)
          {std::string("C:\\Windows\\Temp\\sub"), std::string("C:\\Windows\\Temp\\WindowsUpdate"),
           local + "\\Temp\\nested", local + "\\Temp\\nested\\deeper", local + "\\Google\\Chrome\\User Data\\Default\\Cache",
           local + "\\Microsoft\\Edge\\User Data\\Default\\Cache",
-          local + "\\Microsoft\\Edge\\User Data\\Default\\Cache\\Cache_Data"})
+          local + "\\Microsoft\\Edge\\User Data\\Default\\Cache\\Cache_Data",
+          // the one empty folder of the user's area, and the cache folder
+          // that the system-cache clean emptied and the software-cache clean then took
+          std::string("C:\\Users\\me\\Documents\\empty folder"), local + "\\Microsoft\\Windows\\INetCache\\IE"})
         expected.erase(generic(d.relative(gone)));
 
     DiskCleaner cleaner(d.fake);
@@ -348,8 +382,8 @@ TEST(CleanSafety, EveryCleanTakesExactlyItsFilesFromAFullDrive)
     const std::map<std::string, std::int64_t> expected_counts = {
         {"temp", 5},         {"prefetch", 1},      {"recycle_bin", 2},     {"downloads", 1},
         {"thumbnails", 3},   {"windows_logs", 2},  {"browser_cache", 2},   {"system_cache", 2},
-        {"old_updates", 1},  {"large_files", 0},   {"duplicate_files", 0}, {"empty_folders", 0},
-        {"software_cache", 0}, {"memory_dumps", 0},
+        {"old_updates", 1},  {"large_files", 0},   {"duplicate_files", 0}, {"empty_folders", 1},
+        {"software_cache", 1}, {"memory_dumps", 2},
     };
     EXPECT_EQ(counts, expected_counts);
     EXPECT_TRUE(d.fake.recycle_bin_items->empty());

@@ -196,6 +196,15 @@ Result<RecycleBinEmptying> FakePlatform::empty_recycle_bin()
     return result;
 }
 
+Result<std::vector<std::string>> FakePlatform::running_programs()
+{
+    if (running_programs_fail)
+        return make_error("process snapshot", 5, "Access is denied.", true);
+    if (real_running_programs)
+        return inner_->running_programs();
+    return running;
+}
+
 Status FakePlatform::open_with_default_app(const std::string& native_path)
 {
     std::lock_guard<std::mutex> lock(mutex_);

@@ -61,6 +61,13 @@ public:
     // The program's folder (host path) when set; otherwise the real one. A
     // clean writes its journal there, so tests point it into their scratch tree.
     std::optional<std::string> program_folder;
+    // The programs the fake reports as running for the user, as the system
+    // would name them ("chrome.exe"); none unless a test says so, whatever
+    // runs on the machine the tests run on.
+    std::vector<std::string> running;
+    bool running_programs_fail = false;
+    // Ask the real system instead (for tests that start a program of their own).
+    bool real_running_programs = false;
 
     std::vector<std::string> opened_paths() const;
     int list_calls() const;
@@ -75,6 +82,7 @@ public:
     bool recycle_bin_available() override;
     Result<RecycleBinListing> list_recycle_bin() override;
     Result<RecycleBinEmptying> empty_recycle_bin() override;
+    Result<std::vector<std::string>> running_programs() override;
     Status open_with_default_app(const std::string& native_path) override;
     std::optional<std::string> environment_variable(const std::string& name) override;
     std::optional<std::string> home_directory() override;

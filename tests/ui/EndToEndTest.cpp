@@ -74,8 +74,9 @@ std::vector<FixtureFile> fixture_files()
         {"C/Windows/SoftwareDistribution/Download/8d3f/kb5034441.cab", 30 * kMiB, {}, true},
         {local + "/Microsoft/Windows/INetCache/IE/banner.png", 2 * kMiB, {}, true},
         {"C/Windows/Installer/$PatchCache$/Managed/patch.msp", 4 * kMiB, {}, false},
-        // Categories without removal, and system-only ones (disabled on D:).
-        {local + "/CrashDumps/explorer.exe.dmp", 6 * kMiB, {}, false},
+        // Software caches take the crash dumps of the user's programs.
+        {local + "/CrashDumps/explorer.exe.dmp", 6 * kMiB, {}, true},
+        // System-only categories (disabled on D:).
         {"C/Windows/Prefetch/CHROME.EXE-4A1B2C3D.pf", 200 * 1024, {}, false},
         {"C/Windows/Logs/CBS/CBS.log", 9 * kMiB, {}, false},
         {"C/Windows/WinSxS/Backup/servicing.manifest", kMiB, {}, false},

@@ -88,7 +88,7 @@ private slots:
             QStringLiteral("log [完成] ") + kPrefetch + QStringLiteral(": 清理 2 个文件，释放 2.00 MB (耗时 Ts)"),
             QStringLiteral("progress 100 正在清理: ") + kEmptyFolders,
             QStringLiteral("log [清理] [2/2] 正在清理 ") + kEmptyFolders + "...",
-            QStringLiteral("log [完成] ") + kEmptyFolders + QStringLiteral(": 清理 0 个文件，释放 0.00 MB (耗时 Ts)"),
+            QStringLiteral("log [完成] ") + kEmptyFolders + QStringLiteral(": 清理 0 个文件夹，释放 0.00 MB，失败 0 个 (耗时 Ts)"),
             QStringLiteral("log [系统] 清理完成! 总计清理 2 个文件，释放 2.00 MB"),
             QStringLiteral("clean_finished 1"),
         };
@@ -177,6 +177,57 @@ private slots:
                                           QStringLiteral(": 清理 2 个文件，释放 2.00 MB (耗时 Ts)")));
         QVERIFY(!tree->exists("C/Windows/Prefetch/A.pf"));
         QCOMPARE(rec.events.last(), QStringLiteral("clean_finished 1"));
+    }
+
+    void the_later_cleans_report_what_they_removed_and_what_failed()
+    {
+        tree->write_file("C/Users/me/AppData/Local/CrashDumps/a.dmp", MiB);
+        tree->write_file("C/Users/me/AppData/Local/CrashDumps/held.dmp", MiB);
+        tree->write_file("C/Windows/MEMORY.DMP", 2 * MiB);
+        tree->make_dir("C/Users/me/Projects/old/older");
+        tree->make_dir("C/Users/me/Projects/refused");
+        platform->removal_refused.insert("C:\\Users\\me\\AppData\\Local\\CrashDumps\\held.dmp");
+        platform->removal_refused.insert("C:\\Users\\me\\Projects\\refused");
+        CleanThread worker({"empty_folders", "software_cache", "memory_dumps"}, "C:\\");
+        WorkerRecorder rec;
+        run_to_end(worker, rec);
+        const QStringList done = rec.matching("log [完成]");
+        QCOMPARE(done.size(), 3);
+        // software_cache takes a.dmp first; memory_dumps then finds the dump and held.dmp.
+        const QStringList expected = {
+            QStringLiteral("log [完成] 📂 空文件夹清理: 清理 2 个文件夹，释放 0.00 MB，失败 1 个 (耗时 Ts)"),
+            QStringLiteral("log [完成] 💻 软件缓存清理: 清理 1 个文件，释放 1.00 MB，失败 1 个 (耗时 Ts)"),
+            QStringLiteral("log [完成] \U0001F4BE 内存转储文件: 清理 1 个文件，释放 2.00 MB，失败 1 个 (耗时 Ts)"),
+        };
+        QStringList normalized;
+        for (const QString& line : rec.normalized()) {
+            if (line.startsWith("log [完成]"))
+                normalized << line;
+        }
+        QCOMPARE(normalized, expected);
+        // The total is what really went: files, and the folders on their own.
+        QCOMPARE(rec.matching("log [系统] 清理完成!"),
+                 QStringList{QStringLiteral("log [系统] 清理完成! 总计清理 2 个文件，释放 3.00 MB，删除 2 个空文件夹")});
+        QVERIFY(!tree->exists("C/Users/me/Projects/old"));
+        QVERIFY(tree->exists("C/Users/me/Projects/refused"));
+    }
+
+    void a_running_browser_is_skipped_logged_and_signalled()
+    {
+        tree->write_file("C/Users/me/AppData/Local/Google/Chrome/User Data/Default/Cache/data_0", MiB);
+        tree->write_file("C/Users/me/AppData/Local/Microsoft/Edge/User Data/Default/Cache/data_1", 2 * MiB);
+        platform->running = {"chrome.exe"};
+        CleanThread worker({"browser_cache"}, "C:\\");
+        WorkerRecorder rec;
+        run_to_end(worker, rec);
+        const QStringList ev = rec.normalized();
+        const int skip = ev.indexOf(QStringLiteral("log [跳过] Chrome 正在运行，请关闭后再清理其缓存"));
+        QVERIFY2(skip > 0, qPrintable(ev.join('\n')));
+        QCOMPARE(ev.value(skip + 1), QStringLiteral("skipped Chrome"));
+        QCOMPARE(ev.value(skip + 2), QStringLiteral("log [完成] 🌐 浏览器缓存: 清理 1 个文件，释放 2.00 MB (耗时 Ts)"));
+        QCOMPARE(rec.matching("skipped ").size(), 1);
+        QVERIFY(tree->exists("C/Users/me/AppData/Local/Google/Chrome/User Data/Default/Cache/data_0"));
+        QVERIFY(!tree->exists("C/Users/me/AppData/Local/Microsoft/Edge/User Data/Default/Cache"));
     }
 
     void single_item_reports_100_at_its_start()

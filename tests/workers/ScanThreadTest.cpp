@@ -157,6 +157,31 @@ private slots:
         QVERIFY(rec.matching("log [系统] 扫描已取消").isEmpty());
     }
 
+    void cancel_inside_the_empty_folder_scan_stops_it_and_drops_it()
+    {
+        for (int i = 0; i < 30; ++i)
+            tree->make_dir("C/f" + std::to_string(i) + "/empty");
+        ScanThread worker({"empty_folders", "prefetch"}, "C:\\");
+        int listed_after_cancel = -1;
+        platform->on_list = [&worker, &listed_after_cancel](const std::string& path) {
+            if (listed_after_cancel >= 0)
+                ++listed_after_cancel;
+            else if (path.rfind("C:\\f", 0) == 0) {
+                worker.cancel();
+                listed_after_cancel = 0;
+            }
+        };
+        WorkerRecorder rec;
+        run_to_end(worker, rec);
+        const QStringList ev = rec.normalized();
+        QCOMPARE(ev.last(), QStringLiteral("message 扫描已取消"));
+        QVERIFY(rec.matching("result").isEmpty());
+        QCOMPARE(rec.matching("progress ").size(), 1);  // prefetch never started
+        QCOMPARE(rec.matching("log [完成] 📂 空文件夹清理: ").size(), 1);
+        // The walk stopped: the rest of the drive was never read.
+        QVERIFY2(listed_after_cancel < 10, qPrintable(QString::number(listed_after_cancel)));
+    }
+
     void cancel_before_the_loop_is_logged()
     {
         ScanThread worker({"prefetch", "downloads"}, "C:\\");

@@ -45,6 +45,7 @@ public:
                 [this](int p, const QString& m) { events << QString("progress %1 %2").arg(p).arg(m); });
         connect(w, &CleanThread::clean_finished, this, [this](int s) { events << QString("clean_finished %1").arg(s); });
         connect(w, &CleanThread::clean_log, this, [this](const QString& m) { events << "log " + m; });
+        connect(w, &CleanThread::clean_skipped, this, [this](const QString& p) { events << "skipped " + p; });
         connect(w, &QThread::finished, this, [this] { finished = true; });
     }
 

@@ -1,0 +1,158 @@
+// The cleans of software caches, memory dumps and empty folders.
+#include "DiskCleaner.h"
+
+#include "DirectoryWalk.h"
+#include "WindowsPath.h"
+
+#include <algorithm>
+#include <set>
+
+namespace sorvane {
+
+namespace {
+
+// Folders of the profile that Windows and programs expect to find even when
+// they are empty. Compared without case, as Windows names them.
+const char* const kKnownFolders[] = {
+    "desktop",  "documents", "downloads", "pictures",    "music",      "videos",   "favorites",
+    "links",    "contacts",  "searches",  "saved games", "3d objects", "onedrive",
+};
+
+bool is_known_folder(const std::string& name)
+{
+    const std::string lower = WindowsPath::ascii_lower(name);
+    if (std::find(std::begin(kKnownFolders), std::end(kKnownFolders), lower) != std::end(kKnownFolders))
+        return true;
+    // A work or school account syncs into "OneDrive - <organisation>".
+    return lower.rfind("onedrive - ", 0) == 0;
+}
+
+}  // namespace
+
+void DiskCleaner::empty_location(const std::optional<std::string>& location, bool prune_emptied, Tally& removed,
+                                 std::int64_t& failed)
+{
+    if (!location || !is_directory(*location))
+        return;
+    DirectoryWalk walk(platform_, true);
+    walk.bottom_up(*location, [&](DirectoryWalk::Directory& dir) {
+        for (const DirEntry& file : dir.files) {
+            const std::string path = WindowsPath::join(dir.path, file.name);
+            Status step = platform_.clear_read_only(path);
+            if (step)
+                step = platform_.remove_file(path);
+            if (step)
+                removed.add(file.stat_ok ? file.size : 0);
+            else
+                ++failed;
+        }
+        // Subfolders were visited before this folder: those the clean emptied
+        // go now. The system refuses a folder that still holds anything, so
+        // asking it is the emptiness test; the location is never among them.
+        if (prune_emptied) {
+            for (const DirEntry& sub : dir.subdirs)
+                platform_.remove_directory(WindowsPath::join(dir.path, sub.name));
+        }
+        return true;
+    });
+}
+
+CleanResult DiskCleaner::clean_software_cache()
+{
+    Tally removed;
+    std::int64_t failed = 0;
+    empty_location(home_path("AppData\\Local\\Temp"), true, removed, failed);
+    empty_location(home_path("AppData\\Local\\Microsoft\\Windows\\INetCache"), true, removed, failed);
+    empty_location(home_path("AppData\\Local\\CrashDumps"), true, removed, failed);
+    CleanSummary summary = clean_summary(removed);
+    summary.failed = failed;
+    return summary;
+}
+
+CleanResult DiskCleaner::clean_memory_dumps()
+{
+    Tally removed;
+    std::int64_t failed = 0;
+    const std::string full_dump = system_path("Windows\\MEMORY.DMP");
+    const auto info = location_info(full_dump);
+    if (info && info->type == EntryType::File) {
+        Status step = platform_.clear_read_only(full_dump);
+        if (step)
+            step = platform_.remove_file(full_dump);
+        if (step)
+            removed.add(info->size);
+        else
+            ++failed;
+    }
+    // Windows writes the next dumps into these folders: they stay.
+    empty_location(system_path("Windows\\Minidump"), false, removed, failed);
+    empty_location(home_path("AppData\\Local\\CrashDumps"), false, removed, failed);
+    CleanSummary summary = clean_summary(removed);
+    summary.failed = failed;
+    return summary;
+}
+
+void DiskCleaner::remove_empty_folders(const std::string& top, bool keep_top, Tally& removed, std::int64_t& failed)
+{
+    // Folders this clean removed: a parent whose only entries they were is
+    // empty now, though its listing, taken before them, still names them.
+    std::set<std::string> gone;
+    DirectoryWalk walk(platform_, false);
+    walk.bottom_up(top, [&](DirectoryWalk::Directory& dir) {
+        if (keep_top && dir.path == top)
+            return true;
+        // A link, a device or an entry of any other kind keeps a folder;
+        // so does a subfolder that could not be listed or removed.
+        if (!dir.files.empty() || !dir.others.empty())
+            return true;
+        for (const DirEntry& sub : dir.subdirs) {
+            if (!gone.count(WindowsPath::join(dir.path, sub.name)))
+                return true;
+        }
+        // The system re-checks at this moment and refuses a folder that is
+        // no longer empty: nothing is ever removed with what it holds.
+        if (platform_.remove_directory(dir.path)) {
+            gone.insert(dir.path);
+            removed.add(0);
+        } else {
+            ++failed;
+        }
+        return true;
+    });
+}
+
+CleanResult DiskCleaner::clean_empty_folders()
+{
+    // Only the user's own area: empty folders elsewhere on a Windows drive
+    // are often placeholders the system or a program relies on.
+    Tally removed;
+    std::int64_t failed = 0;
+    const auto home = platform_.home_directory();
+    if (!home || home->empty() || !is_directory(*home))
+        return clean_summary(removed);
+    DirectoryWalk walk(platform_, false);
+    const auto listed = walk.list(*home);
+    if (!listed)
+        return clean_summary(removed);
+    for (const DirEntry& sub : listed->subdirs) {
+        // AppData belongs to the programs, whose folders may be empty on purpose.
+        if (WindowsPath::ascii_lower(sub.name) == "appdata")
+            continue;
+        remove_empty_folders(WindowsPath::join(*home, sub.name), is_known_folder(sub.name), removed, failed);
+    }
+    CleanSummary summary = clean_summary(removed);
+    summary.failed = failed;
+    return summary;
+}
+
+bool DiskCleaner::program_running(const std::vector<std::string>& running, const std::string& executable)
+{
+    // The same program is "chrome.exe" on Windows and "chrome" on Linux.
+    const std::string wanted = WindowsPath::ascii_lower(executable);
+    return std::any_of(running.begin(), running.end(), [&](const std::string& name) {
+        const std::string lower = WindowsPath::ascii_lower(name);
+        return lower == wanted || lower + ".exe" == wanted;
+    });
+}
+
+}  // namespace sorvane
