@@ -43,14 +43,16 @@ Result<std::string> Win32Platform::resolve_location(const std::string& path)
     auto p = Win32Path::from_utf8(path);
     if (!p)
         return p.error();
-    const UINT old_mode = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+    // No "insert a disk" box for a location on an empty drive.
+    DWORD old_mode = 0;
+    SetThreadErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX, &old_mode);
     // The folders above are followed as in any open; the last component is
     // opened as itself.
     Win32Handle h(CreateFileW(p->full().c_str(), FILE_READ_ATTRIBUTES,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                               FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     const DWORD open_error = GetLastError();
-    SetErrorMode(old_mode);
+    SetThreadErrorMode(old_mode, nullptr);
     if (!h.valid())
         return error_from_code(path, open_error);
     BY_HANDLE_FILE_INFORMATION info{};
