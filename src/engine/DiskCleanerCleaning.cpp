@@ -47,7 +47,9 @@ CleanSummary DiskCleaner::clean_category(const std::string& key)
         CleanResult result = (this->*entry.second)();
         if (!result) {
             console() << "清理" << key << "时出错: " << result.error().text() << std::endl;
-            return CleanSummary{};
+            CleanSummary failed;
+            failed.error = result.error().text();
+            return failed;
         }
         return *result;
     }
@@ -62,8 +64,7 @@ void DiskCleaner::remove_selected(const std::string& dir_path, const std::vector
         // must be what it removed.
         if (!file.stat_ok || (filter && !filter(file)))
             continue;
-        if (platform_.remove_file(WindowsPath::join(dir_path, file.name)))
-            tally.add(file.size);
+        tally.record(platform_.remove_file(WindowsPath::join(dir_path, file.name)), file.size);
     }
 }
 
@@ -207,7 +208,7 @@ std::vector<std::string> DiskCleaner::temp_clean_locations()
     return locations;
 }
 
-void DiskCleaner::clean_temp_location(const std::string& location, Tally& deleted, std::int64_t& failed)
+void DiskCleaner::clean_temp_location(const std::string& location, Tally& tally)
 {
     DirectoryWalk walk(platform_, true);
     walk.bottom_up(location, [&](DirectoryWalk::Directory& dir) {
@@ -216,10 +217,7 @@ void DiskCleaner::clean_temp_location(const std::string& location, Tally& delete
             Status step = platform_.clear_read_only(path);
             if (step)
                 step = platform_.remove_file(path);
-            if (step)
-                deleted.add(file.stat_ok ? file.size : 0);
-            else if (step.error().permission_denied)
-                ++failed;
+            tally.record(step, file.stat_ok ? file.size : 0);
         }
         // The walk has been through each subfolder already; those it emptied
         // go now, deepest first. The system refuses a folder that is not
@@ -234,15 +232,13 @@ void DiskCleaner::clean_temp_location(const std::string& location, Tally& delete
 
 CleanResult DiskCleaner::clean_temp_files()
 {
-    Tally deleted;
-    std::int64_t failed = 0;
+    Tally tally;
     for (const std::string& location : temp_clean_locations())
-        clean_temp_location(location, deleted, failed);
+        clean_temp_location(location, tally);
 
-    CleanSummary summary = clean_summary(deleted);
-    summary.failed = failed;
+    const CleanSummary summary = clean_summary(tally);
     console() << "清理临时文件: 删除了 " << summary.cleaned_count << " 个文件，共 " << format_fixed(summary.cleaned_mb, 2)
-              << " MB，失败 " << failed << " 个" << std::endl;
+              << " MB，失败 " << summary.failed << " 个" << std::endl;
     return summary;
 }
 
@@ -271,12 +267,9 @@ void DiskCleaner::remove_cache_tree(const std::string& location, Tally& tally)
 {
     DirectoryWalk walk(platform_, true);
     walk.bottom_up(location, [&](DirectoryWalk::Directory& dir) {
-        for (const DirEntry& file : dir.files) {
-            // Counted as measured, whether or not the removal then succeeds.
-            if (file.stat_ok)
-                tally.add(file.size);
-            platform_.remove_file(WindowsPath::join(dir.path, file.name));
-        }
+        // Only what went is counted as removed; what stayed counts as failed.
+        for (const DirEntry& file : dir.files)
+            tally.record(platform_.remove_file(WindowsPath::join(dir.path, file.name)), file.stat_ok ? file.size : 0);
         // A link goes as a link; its target, wherever it lies, stays.
         // Devices and mounts of other volumes are not the cache's to remove.
         for (const DirEntry& other : dir.others) {

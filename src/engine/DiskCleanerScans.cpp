@@ -182,8 +182,7 @@ ScanResult DiskCleaner::scan_recycle_bin()
     Tally tally;
     for (const RecycleBinItem& item : *items) {
         // An item of unknown size is still an item in the bin.
-        ++tally.count;
-        tally.bytes += item.size.value_or(0);
+        tally.add(item.size.value_or(0));
     }
     return scan_summary(tally);
 }
