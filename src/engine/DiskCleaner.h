@@ -3,6 +3,7 @@
 #include "ByteTotal.h"
 #include "CleanerRecords.h"
 #include "PlatformServices.h"
+#include "PreciousFolders.h"
 
 #include <atomic>
 #include <chrono>
@@ -144,6 +145,20 @@ private:
 
     std::string system_path(const std::string& relative) const;    // <system>\relative
     std::optional<std::string> home_path(const std::string& relative) const;  // <home>\relative
+
+    // A category location as every scan and clean takes it: normalised once
+    // ("." and "..", doubled separators), then resolved by the platform, so
+    // that links in the folders above it are followed the way the system
+    // follows them and the location itself never is. The scans and the
+    // cleans both start from this one folder. nullopt when the location is
+    // not absolute, is missing or a link, lies on no drive, or is (or
+    // resolves to) a drive root, which is never a category's location.
+    std::optional<std::string> resolve_location(const std::optional<std::string>& path);
+    // The same, for a location that must be a folder.
+    std::optional<std::string> resolve_directory(const std::optional<std::string>& path);
+    // The folders that no clean empties, with the home folder and the
+    // system's Windows folder in their resolved forms too.
+    PreciousFolders precious_folders();
 
     // What lies at a location, looked at without following it: nullopt when
     // nothing is there or it cannot be queried. A link reports itself as a

@@ -74,7 +74,8 @@ void DiskCleaner::remove_selected(const std::string& dir_path, const std::vector
 void DiskCleaner::remove_in_tree(const std::optional<std::string>& location, WalkOrder order,
                                  const FileFilter& filter, Tally& tally)
 {
-    if (!location || !is_directory(*location))
+    const auto folder = resolve_directory(location);
+    if (!folder)
         return;
     DirectoryWalk walk(platform_, true);
     const DirectoryWalk::Visitor visit = [&](DirectoryWalk::Directory& dir) {
@@ -82,17 +83,18 @@ void DiskCleaner::remove_in_tree(const std::optional<std::string>& location, Wal
         return true;
     };
     if (order == WalkOrder::TopDown)
-        walk.top_down(*location, visit);
+        walk.top_down(*folder, visit);
     else
-        walk.bottom_up(*location, visit);
+        walk.bottom_up(*folder, visit);
 }
 
 Status DiskCleaner::remove_direct(const std::optional<std::string>& location, const FileFilter& filter, Tally& tally)
 {
-    if (!location || !is_directory(*location))
+    const auto folder = resolve_directory(location);
+    if (!folder)
         return {};
     DirectoryWalk walk(platform_, true);
-    auto dir = walk.list(*location);
+    auto dir = walk.list(*folder);
     if (!dir)
         return dir.error();
     remove_selected(dir->path, dir->files, filter, tally);
@@ -156,13 +158,11 @@ CleanResult DiskCleaner::clean_old_updates()
 std::vector<std::string> DiskCleaner::temp_clean_locations()
 {
     std::vector<std::string> candidates;
-    if (is_system_drive(current_drive_))
-        candidates.push_back(system_path("Windows\\Temp"));
     const auto temp = platform_.environment_variable("TEMP");
     const auto tmp = platform_.environment_variable("TMP");
-    if (temp && !temp->empty())
+    if (temp)
         candidates.push_back(*temp);
-    if (tmp && !tmp->empty() && tmp != temp)
+    if (tmp && tmp != temp)
         candidates.push_back(*tmp);
     // Roaming and Local lie side by side in the profile. Without a usable
     // APPDATA the sibling is unknown: "..\Local\Temp" taken from the working
@@ -173,18 +173,40 @@ std::vector<std::string> DiskCleaner::temp_clean_locations()
             candidates.push_back(local_temp);
     }
 
+    // Every file below a location is removed, so a value from the
+    // environment is taken at its word only when it names no folder that
+    // must never be emptied: a whole drive, the profile, the system, the
+    // programs, the user's own files. Each such value is logged once, with
+    // the reason; a relative value or a network share is no place on a
+    // drive and is passed over as well.
+    const PreciousFolders precious = precious_folders();
     std::vector<std::string> locations;
+    std::vector<std::string> passed_over;
+    if (is_system_drive(current_drive_)) {
+        if (const auto windows_temp = resolve_directory(system_path("Windows\\Temp")))
+            locations.push_back(*windows_temp);
+    }
     for (const std::string& c : candidates) {
-        if (std::find(locations.begin(), locations.end(), c) != locations.end())
-            continue;
-        // Every file below a location is removed: a relative value (resolved
-        // against whatever the working directory is) or a whole drive set as
-        // TEMP by mistake must not be taken at its word.
         const std::string normalized = WindowsPath::normalize_absolute(c);
-        if (normalized.empty() || normalized.size() <= 3)
+        if (std::find(passed_over.begin(), passed_over.end(), normalized) != passed_over.end())
             continue;
-        if (is_directory(c))
-            locations.push_back(c);
+        std::optional<PreciousFolders::Kind> kind;
+        std::optional<std::string> resolved;
+        if (!normalized.empty()) {
+            kind = precious.kind_of(normalized);
+            if (!kind) {
+                resolved = resolve_directory(normalized);
+                if (resolved)
+                    kind = precious.kind_of(*resolved);
+            }
+        }
+        if (kind) {
+            passed_over.push_back(normalized);
+            console() << "清理临时文件: 跳过 " << c << "（" << PreciousFolders::reason(*kind) << "）" << std::endl;
+            continue;
+        }
+        if (resolved && std::find(locations.begin(), locations.end(), *resolved) == locations.end())
+            locations.push_back(*resolved);
     }
     return locations;
 }
@@ -280,13 +302,14 @@ CleanResult DiskCleaner::clean_browser_cache()
     const auto running = platform_.running_programs();
     std::vector<std::string> skipped;
     for (const Browser& browser : browsers) {
-        if (!browser.cache || !is_directory(*browser.cache))
+        const auto folder = resolve_directory(browser.cache);
+        if (!folder)
             continue;
         if (running && program_running(*running, browser.executable)) {
             skipped.push_back(browser.name);
             continue;
         }
-        remove_cache_tree(*browser.cache, tally);
+        remove_cache_tree(*folder, tally);
     }
     CleanSummary summary = clean_summary(tally);
     summary.skipped = skipped;

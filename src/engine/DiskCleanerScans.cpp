@@ -75,7 +75,8 @@ void DiskCleaner::emit_item(ScanItem item)
 void DiskCleaner::measure_tree(const std::optional<std::string>& location, WalkOrder order, const FileFilter& filter,
                                Tally& tally)
 {
-    if (!location || !is_directory(*location))
+    const auto folder = resolve_directory(location);
+    if (!folder)
         return;
     DirectoryWalk walk(platform_, true);
     const DirectoryWalk::Visitor visit = [&](DirectoryWalk::Directory& dir) {
@@ -88,17 +89,18 @@ void DiskCleaner::measure_tree(const std::optional<std::string>& location, WalkO
         return true;
     };
     if (order == WalkOrder::TopDown)
-        walk.top_down(*location, visit);
+        walk.top_down(*folder, visit);
     else
-        walk.bottom_up(*location, visit);
+        walk.bottom_up(*folder, visit);
 }
 
 Status DiskCleaner::measure_direct(const std::optional<std::string>& location, const FileFilter& filter, Tally& tally)
 {
-    if (!location || !is_directory(*location))
+    const auto folder = resolve_directory(location);
+    if (!folder)
         return {};
     DirectoryWalk walk(platform_, true);
-    auto dir = walk.list(*location);
+    auto dir = walk.list(*folder);
     if (!dir)
         return dir.error();
     for (const DirEntry& file : dir->files) {
@@ -123,9 +125,12 @@ Result<std::vector<std::string>> DiskCleaner::temp_scan_locations(const std::str
         locations.push_back(WindowsPath::join(drive, "Temp"));
     }
 
-    const auto value_or_system_temp = [this](const char* name) {
-        const auto value = platform_.environment_variable(name);
-        return value ? *value : platform_.system_temp_directory();
+    // The system's temporary folder stands in for a variable that is not
+    // there at all; one set to nothing adds no location.
+    const auto value_or_system_temp = [this](const char* name) -> std::string {
+        if (const auto value = platform_.environment_variable(name))
+            return *value;
+        return platform_.environment_variable_set(name) ? std::string() : platform_.system_temp_directory();
     };
     const std::string temp = value_or_system_temp("TEMP");
     const std::string tmp = value_or_system_temp("TMP");
@@ -149,7 +154,17 @@ Result<std::vector<std::string>> DiskCleaner::temp_scan_locations(const std::str
                 locations.push_back(temp_dir);
         }
     }
-    return without_duplicates(locations);
+    // Each location once in the form the walk takes: a value that is not an
+    // absolute drive path (relative to whatever the working directory is, or
+    // a network share the clean never empties) measures nothing, nor does a
+    // whole drive, which is never temporary files.
+    std::vector<std::string> normalized;
+    for (const std::string& location : locations) {
+        const std::string n = WindowsPath::normalize_absolute(location);
+        if (n.size() > 3)
+            normalized.push_back(n);
+    }
+    return without_duplicates(normalized);
 }
 
 ScanResult DiskCleaner::scan_temp_files(const std::string& drive_letter)
@@ -296,9 +311,10 @@ ScanResult DiskCleaner::scan_memory_dumps()
         home_path("AppData\\Local\\CrashDumps"),
     };
     for (const auto& location : locations) {
-        if (!location)
+        const auto resolved = resolve_location(location);
+        if (!resolved)
             continue;
-        const auto info = location_info(*location);
+        const auto info = location_info(*resolved);
         if (!info)
             continue;
         if (info->type == EntryType::File) {
@@ -306,7 +322,7 @@ ScanResult DiskCleaner::scan_memory_dumps()
             emit_item(ScanItem{*location, info->size, info->mtime_ns, false});
         }
         else if (info->type == EntryType::Directory)
-            measure_tree(location, WalkOrder::TopDown, nullptr, tally);
+            measure_tree(resolved, WalkOrder::TopDown, nullptr, tally);
     }
     return scan_summary(tally);
 }

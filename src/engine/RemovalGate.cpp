@@ -167,4 +167,8 @@ Status RemovalGate::clear_read_only(const std::string& path)
     return inner_.clear_read_only(path);
 }
 
+Result<std::string> RemovalGate::resolve_location(const std::string& path) { return inner_.resolve_location(path); }
+
+bool RemovalGate::environment_variable_set(const std::string& name) { return inner_.environment_variable_set(name); }
+
 }  // namespace sorvane

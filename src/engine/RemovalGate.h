@@ -58,6 +58,8 @@ public:
     Status remove_file(const std::string& path) override;
     Status remove_directory(const std::string& path) override;
     Status clear_read_only(const std::string& path) override;
+    Result<std::string> resolve_location(const std::string& path) override;
+    bool environment_variable_set(const std::string& name) override;
 
 private:
     std::optional<SysError> exclusion_refusal(const std::string& path) const;

@@ -128,6 +128,41 @@ Result<std::pair<NativeFd, std::string>> open_parent_securely(const DriveMap& ma
     return std::make_pair(std::move(dir), last);
 }
 
+// The Windows form of a path whose folders are all real (no link on the
+// way). A drive's own folder may be reached through a link, so each drive
+// is matched by the folder it really is too; the longest match wins.
+std::optional<std::string> windows_form_of_real_path(const DriveMap& map, const std::string& real)
+{
+    if (auto direct = map.to_windows(real))
+        return direct;
+    const DriveMap::Drive* best = nullptr;
+    std::string best_root;
+    for (const DriveMap::Drive& d : map.drives()) {
+        char* resolved = ::realpath(d.native.c_str(), nullptr);
+        if (!resolved)
+            continue;
+        const std::string root(resolved);
+        std::free(resolved);
+        const bool inside = root == "/" || real == root ||
+                            (real.compare(0, root.size(), root) == 0 && real[root.size()] == '/');
+        if (inside && (!best || root.size() > best_root.size())) {
+            best = &d;
+            best_root = root;
+        }
+    }
+    if (!best)
+        return std::nullopt;
+    const std::string rest = best_root == "/" ? real : real.substr(best_root.size());
+    if (rest.find('\\') != std::string::npos)
+        return std::nullopt;
+    std::string out = std::string(1, best->letter) + ":";
+    for (char c : rest)
+        out += (c == '/') ? '\\' : c;
+    if (out.size() == 2)
+        out += '\\';
+    return out;
+}
+
 std::string native_home()
 {
     const char* home = std::getenv("HOME");
@@ -413,6 +448,54 @@ Status LinuxPlatform::clear_read_only(const std::string& path)
     if (::fchmodat(dirfd, name, (st.st_mode & 07777) | S_IWUSR, AT_SYMLINK_NOFOLLOW) != 0)
         return errno_error(path, errno);
     return {};
+}
+
+Result<std::string> LinuxPlatform::resolve_location(const std::string& path)
+{
+    const auto parts = split(map_, path);
+    if (!parts)
+        return not_on_drive(path);
+    for (const std::string& c : parts->components) {
+        if (c == "." || c == "..")
+            return errno_error(path, EINVAL);
+    }
+    // The folders above the location: resolved by the system, links and all.
+    std::string parent = parts->root_native;
+    for (std::size_t i = 0; i + 1 < parts->components.size(); ++i)
+        parent += (parent == "/" ? "" : "/") + parts->components[i];
+    char* resolved = ::realpath(parent.c_str(), nullptr);
+    if (!resolved)
+        return errno_error(path, errno);
+    std::string real(resolved);
+    std::free(resolved);
+
+    if (!parts->components.empty()) {
+        // The location itself is looked at, never followed.
+        const std::string& last = parts->components.back();
+        NativeFd dir(::open(real.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (!dir.valid())
+            return errno_error(path, errno);
+        struct stat st {};
+        if (::fstatat(dir.get(), last.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+            return errno_error(path, errno);
+        if (S_ISLNK(st.st_mode)) {
+            SysError e = errno_error(path, ELOOP);
+            e.message = "the location is a link, which is never followed";
+            return e;
+        }
+        if (!S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode))
+            return errno_error(path, ENOTDIR);
+        real += (real == "/" ? "" : "/") + last;
+    }
+    const auto windows = windows_form_of_real_path(map_, real);
+    if (!windows)
+        return not_on_drive(path);
+    return *windows;
+}
+
+bool LinuxPlatform::environment_variable_set(const std::string& name)
+{
+    return std::getenv(name.c_str()) != nullptr;
 }
 
 std::unique_ptr<PlatformServices> make_native_platform()

@@ -140,6 +140,19 @@ public:
     // Clears the read-only attribute (gives the owner write permission).
     // Removal does not need it (see remove_file).
     virtual Status clear_read_only(const std::string& path) = 0;
+    // Where a location really lies, found the way the system finds any path
+    // a program opens: links and junctions in the folders above it are
+    // followed, the location itself is not. Gives the location's final path
+    // in Windows form (drive letter, long names). An error when nothing is
+    // there, when the location itself is a link of any kind (it counts as
+    // missing), when it is neither a folder nor a file, or when it lies where
+    // no drive letter reaches. Everything below the result is then reached
+    // without following anything, so what is measured there is what is removed.
+    // `path` must be absolute and normalised (no "." or ".." components).
+    virtual Result<std::string> resolve_location(const std::string& path) = 0;
+    // Whether an environment variable is present at all, even set to nothing
+    // (environment_variable() gives nullopt for both).
+    virtual bool environment_variable_set(const std::string& name) = 0;
 };
 
 // The process-wide instance. Tests may swap it (see ScopedPlatformOverride)

@@ -8,6 +8,23 @@
 
 namespace sorvane::win32 {
 
+std::optional<std::wstring> final_path(HANDLE h)
+{
+    std::wstring buf(512, L'\0');
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const DWORD n = GetFinalPathNameByHandleW(h, buf.data(), static_cast<DWORD>(buf.size()),
+                                                  FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+        if (n == 0)
+            return std::nullopt;
+        if (n < buf.size()) {
+            buf.resize(n);
+            return buf;
+        }
+        buf.assign(n + 1, L'\0');
+    }
+    return std::nullopt;
+}
+
 namespace {
 
 // Not in every SDK's headers: "The request would have resulted in a reparse
@@ -30,23 +47,6 @@ std::wstring join(const std::wstring& base, const std::wstring& rest)
     return base + L'\\' + rest;
 }
 
-// "\\?\C:\a\b" as the system names the handle's file, short names expanded.
-std::optional<std::wstring> final_path(HANDLE h)
-{
-    std::wstring buf(512, L'\0');
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        const DWORD n = GetFinalPathNameByHandleW(h, buf.data(), static_cast<DWORD>(buf.size()),
-                                                  FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-        if (n == 0)
-            return std::nullopt;
-        if (n < buf.size()) {
-            buf.resize(n);
-            return buf;
-        }
-        buf.assign(n + 1, L'\0');
-    }
-    return std::nullopt;
-}
 
 // "\a\b": the handle's path inside its volume.
 std::optional<std::wstring> volume_relative_path(HANDLE h)

@@ -4,6 +4,7 @@
 #include "Win32Handle.h"
 #include "Win32Path.h"
 
+#include <optional>
 #include <string>
 
 #include <windows.h>
@@ -40,6 +41,11 @@ private:
     Win32Handle handle_;
     DWORD attributes_ = 0;
 };
+
+// "\\?\C:\a\b" as the system names the handle's file, short names expanded;
+// "\\?\UNC\server\share\a" for a share. nullopt when the system gives no
+// name with a drive letter or share (a volume mounted without a letter).
+std::optional<std::wstring> final_path(HANDLE h);
 
 // The error for a path whose handle turned out to lie elsewhere.
 SysError redirected_error(const std::string& path);

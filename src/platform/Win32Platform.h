@@ -35,6 +35,8 @@ public:
     Status remove_file(const std::string& path) override;
     Status remove_directory(const std::string& path) override;
     Status clear_read_only(const std::string& path) override;
+    Result<std::string> resolve_location(const std::string& path) override;
+    bool environment_variable_set(const std::string& name) override;
 };
 
 }  // namespace sorvane

@@ -43,13 +43,59 @@ void FakePlatform::map_drive(char letter, const std::string& inner_folder)
     drives_[static_cast<char>(std::toupper(static_cast<unsigned char>(letter)))] = inner_folder;
 }
 
+void FakePlatform::map_share(const std::string& unc_root, const std::string& inner_folder)
+{
+    shares_[unc_root] = inner_folder;
+}
+
 void FakePlatform::set_env(const std::string& name, std::optional<std::string> value)
 {
     env_[name] = std::move(value);
 }
 
+namespace {
+
+bool same_text(const std::string& a, const std::string& b)
+{
+#ifdef _WIN32
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    }
+    return true;
+#else
+    return a == b;
+#endif
+}
+
+// `path` is `folder` or lies below it; gives what follows the folder ("" or "\a\b").
+std::optional<std::string> below(const std::string& path, std::string folder)
+{
+    if (!folder.empty() && folder.back() == '\\')
+        folder.pop_back();
+    if (path.size() < folder.size() || !same_text(path.substr(0, folder.size()), folder))
+        return std::nullopt;
+    if (path.size() == folder.size())
+        return std::string();
+    if (path[folder.size()] != '\\')
+        return std::nullopt;
+    return path.substr(folder.size());
+}
+
+}  // namespace
+
 std::optional<std::string> FakePlatform::translate(const std::string& path) const
 {
+    for (const auto& share : shares_) {
+        if (const auto rest = below(path, share.first)) {
+            std::string base = share.second;
+            if (!base.empty() && base.back() == '\\')
+                base.pop_back();
+            return base + *rest;
+        }
+    }
     if (path.size() < 2 || path[1] != ':')
         return std::nullopt;
     const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(path[0])));
@@ -215,9 +261,15 @@ Status FakePlatform::open_with_default_app(const std::string& native_path)
 std::optional<std::string> FakePlatform::environment_variable(const std::string& name)
 {
     const auto it = env_.find(name);
-    if (it == env_.end())
+    if (it == env_.end() || !it->second || it->second->empty())
         return std::nullopt;
     return it->second;
+}
+
+bool FakePlatform::environment_variable_set(const std::string& name)
+{
+    const auto it = env_.find(name);
+    return it != env_.end() && it->second.has_value();
 }
 
 std::optional<std::string> FakePlatform::home_directory()
@@ -317,6 +369,48 @@ Status FakePlatform::clear_read_only(const std::string& path)
     if (!t)
         return make_error(path, 3, "The system cannot find the path specified.", false);
     return inner_->clear_read_only(*t);
+}
+
+std::optional<std::string> FakePlatform::untranslate(const std::string& inner_path)
+{
+    std::optional<std::string> best;
+    std::size_t best_length = 0;
+    const auto consider = [&](const std::string& fake_root, const std::string& folder) {
+        // The folder as mapped, and where it really lies.
+        std::vector<std::string> forms = {folder};
+        if (auto real = inner_->resolve_location(folder))
+            forms.push_back(*real);
+        for (const std::string& form : forms) {
+            const auto rest = below(inner_path, form);
+            if (!rest || (best && form.size() <= best_length))
+                continue;
+            best_length = form.size();
+            if (rest->empty())
+                best = fake_root;
+            else if (fake_root.back() == '\\')
+                best = fake_root + rest->substr(1);
+            else
+                best = fake_root + *rest;
+        }
+    };
+    for (const auto& d : drives_)
+        consider(std::string(1, d.first) + ":\\", d.second);
+    // A share has no drive letter: as on Windows, nothing resolves onto one.
+    return best;
+}
+
+Result<std::string> FakePlatform::resolve_location(const std::string& path)
+{
+    const auto t = translate(path);
+    if (!t)
+        return make_error(path, 3, "The system cannot find the path specified.", false);
+    auto resolved = inner_->resolve_location(*t);
+    if (!resolved)
+        return SysError{path, resolved.error().code, resolved.error().message, resolved.error().permission_denied};
+    auto back = untranslate(*resolved);
+    if (!back)
+        return make_error(path, 3, "the location lies on no drive", false);
+    return *back;
 }
 
 }  // namespace sorvane::testing

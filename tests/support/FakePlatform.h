@@ -17,7 +17,8 @@ namespace sorvane::testing {
 //  - maps drive letters onto fixture folders: with 'C' mapped to a folder,
 //    "C:\Windows\Prefetch" is that folder's "Windows\Prefetch";
 //  - answers environment variables, home and temp folder from its own table
-//    (everything unset unless a test sets it), never from the process;
+//    (everything unset unless a test sets it), never from the process; as
+//    on the real platforms, a variable set to nothing reads as unset;
 //  - injects the faults that root cannot produce with chmod: a folder that
 //    cannot be listed, a size that cannot be read, a refused removal, a
 //    recycle bin that is missing or fails, a failing drive enumeration...
@@ -33,6 +34,9 @@ public:
 
     // --- set-up -----------------------------------------------------------
     void map_drive(char letter, const std::string& inner_folder);  // inner folder in Windows form
+    // A network share "\\server\share" standing for an inner folder, as a
+    // UNC path reaches a share on Windows.
+    void map_share(const std::string& unc_root, const std::string& inner_folder);
     void set_env(const std::string& name, std::optional<std::string> value);
     void set_home(std::optional<std::string> home) { home_ = std::move(home); }
     void set_system_temp(std::string path) { system_temp_ = std::move(path); }
@@ -94,15 +98,24 @@ public:
     Status remove_file(const std::string& path) override;
     Status remove_directory(const std::string& path) override;
     Status clear_read_only(const std::string& path) override;
+    // Resolved by the inner platform and mapped back onto the fake's drives;
+    // a place that lies on none of them (a share included) has no drive-letter
+    // path and is missing, as on Windows.
+    Result<std::string> resolve_location(const std::string& path) override;
+    bool environment_variable_set(const std::string& name) override;
 
     // The inner path for a path of the fake's drives; nullopt off every drive.
     std::optional<std::string> translate(const std::string& path) const;
+
+    // The fake's drive path for an inner path; nullopt when it lies on no drive.
+    std::optional<std::string> untranslate(const std::string& inner_path);
 
 private:
     std::optional<SysError> removal_fault(const std::string& path) const;
 
     std::unique_ptr<PlatformServices> inner_;
     std::map<char, std::string> drives_;
+    std::map<std::string, std::string> shares_;
     std::map<std::string, std::optional<std::string>> env_;
     std::optional<std::string> home_;
     std::string system_temp_;
