@@ -10,9 +10,12 @@ namespace sorvane {
 struct LargeFileEntry {
     std::string path;      // full path
     double size_mb = 0;
-    std::string modified;  // local time, "%Y-%m-%d %H:%M:%S"
+    std::string modified;  // local time, "%Y-%m-%d %H:%M:%S", or kUnknownTime
     std::string name;      // file name only
     std::string drive;     // the drive root that was being scanned
+
+    // `modified` of a date the system cannot show as a local time.
+    static constexpr const char* kUnknownTime = "时间未知";
 };
 
 // What a scan measured. `files` is filled by the large-file scan only.

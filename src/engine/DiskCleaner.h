@@ -88,7 +88,7 @@ public:
     CleanResult clean_system_cache();
     CleanResult clean_old_updates();
 
-    // Tests pin "now" (the 30-day cut-off, the large-file fallback time).
+    // Tests pin "now" (the 30-day cut-off).
     void set_clock(Clock clock) { clock_ = std::move(clock); }
     // Where the engine's few console lines go (standard output unless a
     // caller needs that stream for itself, as sorvane-cli --json does).

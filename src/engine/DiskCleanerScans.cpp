@@ -44,16 +44,16 @@ bool DiskCleaner::is_log_file(const DirEntry& entry)
 
 DiskCleaner::FileFilter DiskCleaner::older_than_thirty_days() const
 {
-    const auto now_local = WallClock::local_naive_ns(WallClock::to_ns(clock_()));
+    const auto now_local = WallClock::local_naive(WallClock::from_time_point(clock_()));
     if (!now_local) {
         // Without a readable "now" no file can be shown to be old enough.
         return [](const DirEntry&) { return false; };
     }
-    const std::int64_t cutoff = *now_local - 30 * WallClock::kNsPerDay;
+    const FileTime cutoff{now_local->seconds - 30 * WallClock::kSecondsPerDay, now_local->nanoseconds};
     return [cutoff](const DirEntry& entry) {
         if (!entry.stat_ok)
             return false;  // the time is unknown: the file is left alone
-        const auto modified = WallClock::local_naive_ns(entry.mtime_ns);
+        const auto modified = WallClock::local_naive(entry.mtime);
         return modified && *modified < cutoff;
     };
 }

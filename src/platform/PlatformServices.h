@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FileTime.h"
 #include "Result.h"
 
 #include <cstdint>
@@ -28,14 +29,14 @@ struct DirEntry {
     // they describe the link itself). stat_ok false: the size/time query failed.
     bool stat_ok = false;
     std::uint64_t size = 0;
-    std::int64_t mtime_ns = 0;  // modification time, nanoseconds since 1970-01-01 UTC
+    FileTime mtime;  // modification time
     bool read_only = false;
 };
 
 struct FileInfo {
     EntryType type = EntryType::File;
     std::uint64_t size = 0;
-    std::int64_t mtime_ns = 0;
+    FileTime mtime;  // modification time
     bool read_only = false;
 };
 
