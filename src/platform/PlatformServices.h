@@ -72,6 +72,10 @@ public:
     // Problems found in the platform's own settings (a malformed drive map),
     // for the console programs to show.
     virtual std::vector<std::string> configuration_warnings() { return {}; }
+    // A fault in those settings that leaves the platform nothing to work on
+    // (a drive map that is set but names no usable drive). The console
+    // programs stop with it, touching nothing; nullopt when there is none.
+    virtual std::optional<std::string> configuration_error() { return std::nullopt; }
 
     // --- recycle bin (optional facility) -----------------------------------
     virtual bool recycle_bin_available() = 0;
