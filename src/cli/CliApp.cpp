@@ -74,8 +74,8 @@ std::string on_drives(const std::vector<std::string>& drives)
 json item_json(const ScanItem& item)
 {
     json modified = nullptr;
-    if (item.mtime_ns) {
-        if (const auto text = WallClock::format_local(*item.mtime_ns))
+    if (item.mtime) {
+        if (const auto text = WallClock::format_local(*item.mtime))
             modified = *text;
     }
     json entry{{"size", item.size}, {"modified", modified}, {"kind", item.folder ? "folder" : "file"}};
@@ -86,8 +86,8 @@ json item_json(const ScanItem& item)
 std::string item_line(const ScanItem& item)
 {
     std::string modified = "-";
-    if (item.mtime_ns) {
-        if (const auto text = WallClock::format_local(*item.mtime_ns))
+    if (item.mtime) {
+        if (const auto text = WallClock::format_local(*item.mtime))
             modified = *text;
     }
     return std::string("    ") + (item.folder ? "folder" : "file") + "  " + std::to_string(item.size) + "  " +

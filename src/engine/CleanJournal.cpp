@@ -121,7 +121,7 @@ Result<std::unique_ptr<CleanJournal>> CleanJournal::open(const std::string& fold
 
 std::string CleanJournal::now_text() const
 {
-    const auto text = WallClock::format_local(WallClock::to_ns(clock_()));
+    const auto text = WallClock::format_local(WallClock::from_time_point(clock_()));
     return text ? *text : std::string("????-??-?? ??:??:??");
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FileTime.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -11,9 +13,12 @@ namespace sorvane {
 struct LargeFileEntry {
     std::string path;      // full path
     double size_mb = 0;
-    std::string modified;  // local time, "%Y-%m-%d %H:%M:%S"
+    std::string modified;  // local time, "%Y-%m-%d %H:%M:%S", or kUnknownTime
     std::string name;      // file name only
     std::string drive;     // the drive root that was being scanned
+
+    // `modified` of a date the system cannot show as a local time.
+    static constexpr const char* kUnknownTime = "时间未知";
 };
 
 // What a scan measured. `files` is filled by the large-file scan only.
@@ -29,7 +34,7 @@ struct ScanSummary {
 struct ScanItem {
     std::string path;                      // Windows form
     std::uint64_t size = 0;                // bytes, as counted by the scan
-    std::optional<std::int64_t> mtime_ns;  // unknown for what the bin reports
+    std::optional<FileTime> mtime;  // unknown for what the bin reports
     bool folder = false;
 };
 

@@ -110,7 +110,7 @@ public:
     // its count and bytes.
     void set_item_sink(ItemSink sink) { item_sink_ = std::move(sink); }
 
-    // Tests pin "now" (the 30-day cut-off, the large-file fallback time).
+    // Tests pin "now" (the 30-day cut-off).
     void set_clock(Clock clock) { clock_ = std::move(clock); }
     // Where the engine's few console lines go (standard output unless a
     // caller needs that stream for itself, as sorvane-cli --json does).

@@ -90,10 +90,9 @@ ScanSummary DiskCleaner::scan_large_files(const std::string& drive_letter, const
                     LargeFileEntry entry;
                     entry.path = WindowsPath::join(dir.path, file.name);
                     entry.size_mb = size_mb;
-                    auto modified = WallClock::format_local(file.mtime_ns);
-                    if (!modified)  // a time the system cannot show: report the moment of finding
-                        modified = WallClock::format_local(WallClock::to_ns(clock_()));
-                    entry.modified = modified.value_or("");
+                    // A date the system cannot show is said to be unknown: any
+                    // other date in its place would be a false one.
+                    entry.modified = WallClock::format_local(file.mtime).value_or(LargeFileEntry::kUnknownTime);
                     entry.name = file.name;
                     entry.drive = drive;
                     emit_item(dir.path, file);

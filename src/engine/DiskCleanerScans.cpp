@@ -44,16 +44,16 @@ bool DiskCleaner::is_log_file(const DirEntry& entry)
 
 DiskCleaner::FileFilter DiskCleaner::older_than_thirty_days() const
 {
-    const auto now_local = WallClock::local_naive_ns(WallClock::to_ns(clock_()));
+    const auto now_local = WallClock::local_naive(WallClock::from_time_point(clock_()));
     if (!now_local) {
         // Without a readable "now" no file can be shown to be old enough.
         return [](const DirEntry&) { return false; };
     }
-    const std::int64_t cutoff = *now_local - 30 * WallClock::kNsPerDay;
+    const FileTime cutoff{now_local->seconds - 30 * WallClock::kSecondsPerDay, now_local->nanoseconds};
     return [cutoff](const DirEntry& entry) {
         if (!entry.stat_ok)
             return false;  // the time is unknown: the file is left alone
-        const auto modified = WallClock::local_naive_ns(entry.mtime_ns);
+        const auto modified = WallClock::local_naive(entry.mtime);
         return modified && *modified < cutoff;
     };
 }
@@ -63,7 +63,7 @@ DiskCleaner::FileFilter DiskCleaner::older_than_thirty_days() const
 void DiskCleaner::emit_item(const std::string& dir_path, const DirEntry& file)
 {
     if (item_sink_)
-        item_sink_(ScanItem{WindowsPath::join(dir_path, file.name), file.size, file.mtime_ns, false});
+        item_sink_(ScanItem{WindowsPath::join(dir_path, file.name), file.size, file.mtime, false});
 }
 
 void DiskCleaner::emit_item(ScanItem item)
@@ -319,7 +319,7 @@ ScanResult DiskCleaner::scan_memory_dumps()
             continue;
         if (info->type == EntryType::File) {
             tally.add(info->size);
-            emit_item(ScanItem{*location, info->size, info->mtime_ns, false});
+            emit_item(ScanItem{*location, info->size, info->mtime, false});
         }
         else if (info->type == EntryType::Directory)
             measure_tree(resolved, WalkOrder::TopDown, nullptr, tally);

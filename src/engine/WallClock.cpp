@@ -20,23 +20,6 @@ std::int64_t days_from_civil(std::int64_t y, unsigned m, unsigned d)
     return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
 }
 
-struct SplitNs {
-    std::int64_t seconds;
-    std::int64_t sub_ns;  // 0 .. 999999999
-};
-
-// Floor division, so that moments before 1970 keep a non-negative fraction.
-SplitNs split(std::int64_t ns)
-{
-    std::int64_t s = ns / kNsPerSecond;
-    std::int64_t rest = ns % kNsPerSecond;
-    if (rest < 0) {
-        rest += kNsPerSecond;
-        --s;
-    }
-    return {s, rest};
-}
-
 std::optional<std::tm> local_tm(std::int64_t seconds)
 {
     const std::time_t t = static_cast<std::time_t>(seconds);
@@ -47,27 +30,30 @@ std::optional<std::tm> local_tm(std::int64_t seconds)
 
 }  // namespace
 
-std::int64_t to_ns(std::chrono::system_clock::time_point moment)
+FileTime from_time_point(std::chrono::system_clock::time_point moment)
 {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(moment.time_since_epoch()).count();
+    using namespace std::chrono;
+    const auto since_epoch = moment.time_since_epoch();
+    const auto whole = floor<seconds>(since_epoch);
+    return FileTime{static_cast<std::int64_t>(whole.count()),
+                    static_cast<std::int32_t>(duration_cast<nanoseconds>(since_epoch - whole).count())};
 }
 
-std::optional<std::int64_t> local_naive_ns(std::int64_t utc_ns)
+std::optional<FileTime> local_naive(FileTime utc)
 {
-    const SplitNs parts = split(utc_ns);
-    const auto tm = local_tm(parts.seconds);
+    const auto tm = local_tm(utc.seconds);
     if (!tm)
         return std::nullopt;
     const std::int64_t days = days_from_civil(static_cast<std::int64_t>(tm->tm_year) + 1900,
                                               static_cast<unsigned>(tm->tm_mon + 1),
                                               static_cast<unsigned>(tm->tm_mday));
-    const std::int64_t secs = days * 86400 + tm->tm_hour * 3600LL + tm->tm_min * 60LL + tm->tm_sec;
-    return secs * kNsPerSecond + parts.sub_ns;
+    const std::int64_t secs = days * kSecondsPerDay + tm->tm_hour * 3600LL + tm->tm_min * 60LL + tm->tm_sec;
+    return FileTime{secs, utc.nanoseconds};
 }
 
-std::optional<std::string> format_local(std::int64_t utc_ns)
+std::optional<std::string> format_local(FileTime utc)
 {
-    const auto tm = local_tm(split(utc_ns).seconds);
+    const auto tm = local_tm(utc.seconds);
     if (!tm)
         return std::nullopt;
     char buf[64];

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FileTime.h"
+
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -13,19 +15,19 @@ namespace sorvane {
 // the 30-day rule of the downloads category is stated in local time.
 namespace WallClock {
 
-// Nanoseconds since 1970-01-01 UTC.
-std::int64_t to_ns(std::chrono::system_clock::time_point moment);
+// The moment a clock reading stands for.
+FileTime from_time_point(std::chrono::system_clock::time_point moment);
 
-// The local date and time of a moment as nanoseconds since 1970-01-01 00:00
-// on a zone-less time line. nullopt when the system cannot convert it.
-std::optional<std::int64_t> local_naive_ns(std::int64_t utc_ns);
+// The local date and time of a moment as seconds (and nanoseconds) since
+// 1970-01-01 00:00 on a zone-less time line. nullopt when the system cannot
+// convert it (the Windows runtime knows only 1970 to 3000).
+std::optional<FileTime> local_naive(FileTime utc);
 
 // The local time of a moment as "%Y-%m-%d %H:%M:%S"; nullopt when it cannot
 // be converted.
-std::optional<std::string> format_local(std::int64_t utc_ns);
+std::optional<std::string> format_local(FileTime utc);
 
-constexpr std::int64_t kNsPerSecond = 1000000000LL;
-constexpr std::int64_t kNsPerDay = 86400LL * kNsPerSecond;
+constexpr std::int64_t kSecondsPerDay = 86400;
 
 }  // namespace WallClock
 

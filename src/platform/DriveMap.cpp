@@ -37,6 +37,7 @@ std::string clean_native(const std::string& p)
 DriveMap DriveMap::parse(const std::string& text, std::vector<std::string>* problems)
 {
     DriveMap map;
+    bool any_entry = false;
     std::size_t start = 0;
     while (start <= text.size()) {
         std::size_t end = text.find(';', start);
@@ -46,6 +47,7 @@ DriveMap DriveMap::parse(const std::string& text, std::vector<std::string>* prob
         start = end + 1;
         if (item.empty())
             continue;
+        any_entry = true;
         const auto eq = item.find('=');
         const std::string letter = eq == std::string::npos ? item : trim(item.substr(0, eq));
         const std::string native = eq == std::string::npos ? std::string() : trim(item.substr(eq + 1));
@@ -64,10 +66,18 @@ DriveMap DriveMap::parse(const std::string& text, std::vector<std::string>* prob
                 problems->push_back(std::string("SORVANE_DRIVES: drive ") + up + " given twice; keeping the first");
             continue;
         }
-        map.drives_.push_back({up, clean_native(native)});
+        map.drives_.push_back({up, clean_native(native), std::string()});
     }
-    if (map.drives_.empty())
-        map.drives_.push_back({'C', "/"});
+    if (map.drives_.empty()) {
+        // A mistyped map must not become the whole root: with entries given
+        // and none usable there is no drive at all.
+        if (any_entry) {
+            map.error_ = "SORVANE_DRIVES names no usable drive (\"" + trim(text) +
+                         "\"; expected LETTER=/absolute/dir;...): nothing is measured or cleaned";
+            return map;
+        }
+        map.drives_.push_back({'C', "/", std::string()});
+    }
     std::sort(map.drives_.begin(), map.drives_.end(),
               [](const Drive& a, const Drive& b) { return a.letter < b.letter; });
     return map;
@@ -76,7 +86,24 @@ DriveMap DriveMap::parse(const std::string& text, std::vector<std::string>* prob
 DriveMap DriveMap::from_environment(std::vector<std::string>* problems)
 {
     const char* text = std::getenv("SORVANE_DRIVES");
-    return parse(text ? text : "", problems);
+    return parse(text ? text : "", problems).resolved();
+}
+
+DriveMap DriveMap::resolved() const
+{
+    DriveMap out = *this;
+    for (Drive& d : out.drives_) {
+        char* real = ::realpath(d.native.c_str(), nullptr);
+        if (!real)
+            continue;
+        const std::string resolved_native = clean_native(real);
+        std::free(real);
+        if (resolved_native != d.native) {
+            d.spelled = d.native;
+            d.native = resolved_native;
+        }
+    }
+    return out;
 }
 
 std::vector<std::string> DriveMap::roots() const
@@ -112,16 +139,23 @@ std::optional<std::string> DriveMap::to_windows(const std::string& native_path) 
         return std::nullopt;
     const std::string path = clean_native(native_path);
     const Drive* best = nullptr;
+    std::size_t best_root = 0;
+    const auto inside = [&path](const std::string& root) {
+        return root == "/" || path == root || (path.compare(0, root.size(), root) == 0 && path[root.size()] == '/');
+    };
     for (const Drive& d : drives_) {
-        const bool inside = d.native == "/" ||
-                            path == d.native ||
-                            (path.compare(0, d.native.size(), d.native) == 0 && path[d.native.size()] == '/');
-        if (inside && (!best || d.native.size() > best->native.size()))
-            best = &d;
+        for (const std::string* root : {&d.native, &d.spelled}) {
+            if (root->empty() || !inside(*root))
+                continue;
+            if (!best || root->size() > best_root) {
+                best = &d;
+                best_root = root->size();
+            }
+        }
     }
     if (!best)
         return std::nullopt;
-    std::string rest = best->native == "/" ? path : path.substr(best->native.size());
+    std::string rest = best_root == 1 ? path : path.substr(best_root);
     if (rest.find('\\') != std::string::npos)
         return std::nullopt;
     std::string out = std::string(1, best->letter) + ":";

@@ -44,9 +44,9 @@ SysError not_on_drive(const std::string& path)
     return e;
 }
 
-std::int64_t mtime_ns_of(const struct stat& st)
+FileTime mtime_of(const struct stat& st)
 {
-    return static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+    return FileTime{static_cast<std::int64_t>(st.st_mtim.tv_sec), static_cast<std::int32_t>(st.st_mtim.tv_nsec)};
 }
 
 EntryType type_of(mode_t mode)
@@ -64,7 +64,7 @@ void fill_details(DirEntry& entry, const struct stat& st)
 {
     entry.stat_ok = true;
     entry.size = static_cast<std::uint64_t>(st.st_size);
-    entry.mtime_ns = mtime_ns_of(st);
+    entry.mtime = mtime_of(st);
     entry.read_only = (st.st_mode & S_IWUSR) == 0;
 }
 
@@ -384,7 +384,7 @@ Result<FileInfo> LinuxPlatform::file_info(const std::string& path)
     FileInfo info;
     info.type = type_of(st.st_mode);
     info.size = static_cast<std::uint64_t>(st.st_size);
-    info.mtime_ns = mtime_ns_of(st);
+    info.mtime = mtime_of(st);
     info.read_only = (st.st_mode & S_IWUSR) == 0;
     return info;
 }

@@ -22,6 +22,7 @@ public:
     Result<bool> is_elevated() override;
     Status set_dpi_awareness() override;
     std::vector<std::string> configuration_warnings() override { return warnings_; }
+    std::optional<std::string> configuration_error() override { return map_.error(); }
     Result<DiskUsage> query_disk_usage(const std::string& root) override;
 
     bool recycle_bin_available() override;
@@ -50,8 +51,10 @@ public:
     std::vector<std::string> trash_directories() const;
 
 private:
-    DriveMap map_;
+    // Declared before the map: reading the map fills it, and members are
+    // built in the order they are declared.
     std::vector<std::string> warnings_;
+    DriveMap map_;
 };
 
 }  // namespace sorvane

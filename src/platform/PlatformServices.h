@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FileTime.h"
 #include "Result.h"
 
 #include <cstdint>
@@ -28,14 +29,14 @@ struct DirEntry {
     // they describe the link itself). stat_ok false: the size/time query failed.
     bool stat_ok = false;
     std::uint64_t size = 0;
-    std::int64_t mtime_ns = 0;  // modification time, nanoseconds since 1970-01-01 UTC
+    FileTime mtime;  // modification time
     bool read_only = false;
 };
 
 struct FileInfo {
     EntryType type = EntryType::File;
     std::uint64_t size = 0;
-    std::int64_t mtime_ns = 0;
+    FileTime mtime;  // modification time
     bool read_only = false;
 };
 
@@ -86,6 +87,10 @@ public:
     // Problems found in the platform's own settings (a malformed drive map),
     // for the console programs to show.
     virtual std::vector<std::string> configuration_warnings() { return {}; }
+    // A fault in those settings that leaves the platform nothing to work on
+    // (a drive map that is set but names no usable drive). The console
+    // programs stop with it, touching nothing; nullopt when there is none.
+    virtual std::optional<std::string> configuration_error() { return std::nullopt; }
 
     // --- recycle bin (optional facility) -----------------------------------
     virtual bool recycle_bin_available() = 0;

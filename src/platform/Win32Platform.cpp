@@ -34,19 +34,19 @@ constexpr DWORD kDispositionIgnoreReadOnly = 0x10;  // Windows 10 1809 on
 struct DispositionInfoEx {
     DWORD Flags;
 };
-// FILETIME of 1970-01-01 00:00 UTC, in 100 ns ticks since 1601.
-constexpr std::int64_t kUnixEpochTicks = 116444736000000000LL;
+// 1970-01-01 00:00 UTC as seconds since 1601, the FILETIME epoch.
+constexpr std::int64_t kUnixEpochSeconds = 11644473600LL;
+constexpr std::uint64_t kTicksPerSecond = 10000000;  // FILETIME counts 100 ns ticks
 
-std::int64_t filetime_to_ns(const FILETIME& ft)
+// Every FILETIME (up to the year 30828, and the values beyond that no valid
+// date uses) fits: whole seconds first, so nothing is multiplied out of range.
+FileTime filetime_to_file_time(const FILETIME& ft)
 {
     const std::uint64_t ticks = (static_cast<std::uint64_t>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;
-    const std::int64_t since_epoch = static_cast<std::int64_t>(ticks) - kUnixEpochTicks;
-    // Beyond what nanoseconds in 64 bits can hold (before 1678, after 2262): clamp.
-    if (since_epoch > LLONG_MAX / 100)
-        return LLONG_MAX;
-    if (since_epoch < LLONG_MIN / 100)
-        return LLONG_MIN;
-    return since_epoch * 100;
+    FileTime t;
+    t.seconds = static_cast<std::int64_t>(ticks / kTicksPerSecond) - kUnixEpochSeconds;
+    t.nanoseconds = static_cast<std::int32_t>(ticks % kTicksPerSecond) * 100;
+    return t;
 }
 
 EntryType type_of(DWORD attributes)
@@ -418,7 +418,7 @@ Result<std::vector<DirEntry>> Win32Platform::list_directory(const std::string& p
             // The listing already carries everything: no query per entry.
             entry.stat_ok = true;
             entry.size = size_of(data.nFileSizeHigh, data.nFileSizeLow);
-            entry.mtime_ns = filetime_to_ns(data.ftLastWriteTime);
+            entry.mtime = filetime_to_file_time(data.ftLastWriteTime);
             entry.read_only = (data.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
         }
         entries.push_back(std::move(entry));
@@ -441,7 +441,7 @@ Result<FileInfo> Win32Platform::file_info(const std::string& path)
     FileInfo info;
     info.type = type_of(data.dwFileAttributes);
     info.size = size_of(data.nFileSizeHigh, data.nFileSizeLow);
-    info.mtime_ns = filetime_to_ns(data.ftLastWriteTime);
+    info.mtime = filetime_to_file_time(data.ftLastWriteTime);
     info.read_only = (data.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
     return info;
 }

@@ -102,6 +102,13 @@ int Launcher::run(int* argc, char** argv)
 
     for (const std::string& warning : platform_.configuration_warnings())
         err_ << "⚠ " << warning << "\n";
+    // Without a drive to work on the window must not open: it would show no
+    // drive, or worse, one the user never meant.
+    if (const auto error = platform_.configuration_error()) {
+        out_ << "\n❌ " << *error << "\n";
+        wait_for_enter();
+        return 2;
+    }
 
     const std::vector<std::string> missing = check_dependencies();
     if (!missing.empty()) {

@@ -82,7 +82,7 @@ TEST(ScanItemsTest, ItemsCarryWhatTheReviewShows)
     for (const ScanItem& i : items) {
         paths.insert(i.path);
         EXPECT_FALSE(i.folder);
-        EXPECT_TRUE(i.mtime_ns.has_value());
+        EXPECT_TRUE(i.mtime.has_value());
     }
     EXPECT_EQ(paths, (std::set<std::string>{"C:\\Windows\\Temp\\a.tmp", "C:\\Windows\\Temp\\sub\\b.tmp",
                                             "C:\\Users\\me\\AppData\\Local\\Temp\\setup.log"}));
@@ -100,7 +100,7 @@ TEST(ScanItemsTest, ItemsCarryWhatTheReviewShows)
     ASSERT_EQ(items.size(), 2u);
     EXPECT_EQ(items[0].path, "C:\\$Recycle.Bin\\S-1\\$RA.txt");
     EXPECT_EQ(items[0].size, 130u);
-    EXPECT_FALSE(items[1].mtime_ns.has_value());
+    EXPECT_FALSE(items[1].mtime.has_value());
 
     items.clear();
     cleaner.set_item_sink(nullptr);

@@ -4,7 +4,9 @@
 
 namespace sorvane::testing {
 
-FixtureDrive::FixtureDrive()
+FixtureDrive::FixtureDrive() : FixtureDrive(std::filesystem::temp_directory_path()) {}
+
+FixtureDrive::FixtureDrive(const std::filesystem::path& base) : tree(base)
 {
     add_drive('C');
     tree.make_dir(relative(kHome));
@@ -55,6 +57,11 @@ bool FixtureDrive::exists(const std::string& path) const
 void FixtureDrive::set_mtime_ns(const std::string& path, std::int64_t mtime_ns)
 {
     tree.set_mtime_ns(relative(path), mtime_ns);
+}
+
+void FixtureDrive::set_mtime(const std::string& path, FileTime mtime)
+{
+    tree.set_mtime(relative(path), mtime);
 }
 
 void FixtureDrive::set_read_only(const std::string& path)

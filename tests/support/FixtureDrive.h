@@ -22,6 +22,8 @@ public:
     static constexpr const char* kProgramFolder = "program";
 
     FixtureDrive();
+    // The drives' folders inside `base` instead of the temporary folder.
+    explicit FixtureDrive(const std::filesystem::path& base);
 
     FixtureTree tree;
     FakePlatform fake;
@@ -31,6 +33,7 @@ public:
     void dir(const std::string& path);
     bool exists(const std::string& path) const;
     void set_mtime_ns(const std::string& path, std::int64_t mtime_ns);
+    void set_mtime(const std::string& path, FileTime mtime);
     void set_read_only(const std::string& path);
     // A directory link at `path` to a folder of the tree given by its tree-relative name.
     bool dir_link(const std::string& path, const std::string& tree_target);

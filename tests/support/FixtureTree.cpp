@@ -49,9 +49,11 @@ std::int64_t now_ns()
         .count();
 }
 
-FixtureTree::FixtureTree()
+FixtureTree::FixtureTree() : FixtureTree(fs::temp_directory_path()) {}
+
+FixtureTree::FixtureTree(const fs::path& base)
 {
-    root_ = fs::temp_directory_path() / unique_name();
+    root_ = base / unique_name();
     fs::create_directories(root_);
 #ifndef _WIN32
     // Follow the real folder: the tree must contain no link of its own.
@@ -124,24 +126,35 @@ void FixtureTree::make_dir(const std::string& relative)
 
 void FixtureTree::set_mtime_ns(const std::string& relative, std::int64_t mtime_ns)
 {
+    set_mtime(relative, FileTime::from_ns(mtime_ns));
+}
+
+void FixtureTree::set_mtime(const std::string& relative, FileTime mtime)
+{
     const fs::path p = native(relative);
 #ifdef _WIN32
     HANDLE h = CreateFileW(p.wstring().c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (h == INVALID_HANDLE_VALUE)
         throw std::runtime_error("cannot open fixture file for its time");
-    const long long ticks = mtime_ns / 100 + 116444736000000000LL;
+    const std::int64_t since_1601 = mtime.seconds + 11644473600LL;
+    if (since_1601 < 0)
+        throw std::runtime_error("a FILETIME cannot hold a date before 1601");
+    const std::uint64_t ticks = static_cast<std::uint64_t>(since_1601) * 10000000ULL +
+                                static_cast<std::uint64_t>(mtime.nanoseconds / 100);
     FILETIME ft;
     ft.dwLowDateTime = static_cast<DWORD>(ticks & 0xffffffff);
     ft.dwHighDateTime = static_cast<DWORD>(ticks >> 32);
-    SetFileTime(h, nullptr, nullptr, &ft);
+    const BOOL set = SetFileTime(h, nullptr, nullptr, &ft);
     CloseHandle(h);
+    if (!set)
+        throw std::runtime_error("cannot set fixture time");
 #else
     struct timespec times[2];
     times[0].tv_sec = 0;
     times[0].tv_nsec = UTIME_OMIT;
-    times[1].tv_sec = static_cast<time_t>(mtime_ns / 1000000000LL);
-    times[1].tv_nsec = static_cast<long>(mtime_ns % 1000000000LL);
+    times[1].tv_sec = static_cast<time_t>(mtime.seconds);
+    times[1].tv_nsec = static_cast<long>(mtime.nanoseconds);
     if (::utimensat(AT_FDCWD, p.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0)
         throw std::runtime_error("cannot set fixture time");
 #endif

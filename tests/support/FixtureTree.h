@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FileTime.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -14,6 +16,9 @@ namespace sorvane::testing {
 class FixtureTree {
 public:
     FixtureTree();
+    // A tree inside `base` instead of the temporary folder (a file system
+    // that holds dates the temporary folder's cannot).
+    explicit FixtureTree(const std::filesystem::path& base);
     ~FixtureTree();
     FixtureTree(const FixtureTree&) = delete;
     FixtureTree& operator=(const FixtureTree&) = delete;
@@ -28,6 +33,8 @@ public:
                     std::optional<std::int64_t> age_seconds = std::nullopt);
     void make_dir(const std::string& relative);
     void set_mtime_ns(const std::string& relative, std::int64_t mtime_ns);
+    // Any date the file system holds (on Windows: 1601 onwards, 100 ns steps).
+    void set_mtime(const std::string& relative, FileTime mtime);
     void set_read_only(const std::string& relative);
     // A symbolic link at `relative` to the folder `target` (on Windows a
     // directory symbolic link, else a junction). False when the system can

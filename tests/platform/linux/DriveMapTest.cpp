@@ -24,9 +24,12 @@ TEST(DriveMap, ReportsMalformedEntriesAndKeepsTheRest)
     EXPECT_EQ(map.drives()[0].native, "/srv");
     EXPECT_EQ(problems.size(), 5u);
 
+    EXPECT_FALSE(map.error());
+
     problems.clear();
     const DriveMap none = DriveMap::parse("nonsense", &problems);
-    EXPECT_EQ(none.roots(), (std::vector<std::string>{"C:\\"}));
+    EXPECT_TRUE(none.roots().empty());  // never the root in its place
+    EXPECT_TRUE(none.error());
     EXPECT_EQ(problems.size(), 1u);
 }
 

@@ -62,13 +62,13 @@ TEST(Win32FileSystem, ListingCarriesTypesSizesTimesAndAttributes)
     EXPECT_EQ(e[chinese].size, 10u);
     EXPECT_EQ(e[emoji].size, 70000u);
     EXPECT_EQ(e["sub"].type, EntryType::Directory);
-    EXPECT_EQ(e["old.log"].mtime_ns, when);
+    EXPECT_EQ(e["old.log"].mtime, FileTime::from_ns(when));
     EXPECT_TRUE(e["ro.txt"].read_only);
     EXPECT_FALSE(e[chinese].read_only);
     for (const DirEntry& entry : *listed)
         EXPECT_TRUE(entry.stat_ok) << entry.name;
     const std::int64_t now = sorvane::testing::now_ns();
-    EXPECT_NEAR(static_cast<double>(e[chinese].mtime_ns), static_cast<double>(now), 600e9);
+    EXPECT_NEAR(static_cast<double>(e[chinese].mtime.seconds), static_cast<double>(now / 1000000000LL), 600);
 
     const auto plain = p.list_directory(tree.windows_path("dir"), false);
     ASSERT_TRUE(plain.ok());
@@ -81,7 +81,7 @@ TEST(Win32FileSystem, ListingCarriesTypesSizesTimesAndAttributes)
     const auto info = p.file_info(tree.windows_path("dir/old.log"));
     ASSERT_TRUE(info.ok());
     EXPECT_EQ(info->type, EntryType::File);
-    EXPECT_EQ(info->mtime_ns, when);
+    EXPECT_EQ(info->mtime, FileTime::from_ns(when));
     EXPECT_TRUE(p.file_info(tree.windows_path("dir/ro.txt"))->read_only);
     EXPECT_EQ(p.file_info(tree.windows_path("dir/sub"))->type, EntryType::Directory);
     EXPECT_EQ(p.file_info("C:\\")->type, EntryType::Directory);
