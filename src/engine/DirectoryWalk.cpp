@@ -1,14 +1,22 @@
 #include "DirectoryWalk.h"
 
+#include "WalkReadAhead.h"
 #include "WindowsPath.h"
 
+#include <algorithm>
+#include <thread>
 #include <utility>
 
 namespace sorvane {
 
-DirectoryWalk::DirectoryWalk(PlatformServices& platform, bool with_details)
-    : platform_(platform), with_details_(with_details)
+DirectoryWalk::DirectoryWalk(PlatformServices& platform, bool with_details, std::size_t reading_threads)
+    : platform_(platform), with_details_(with_details), reading_threads_(std::max<std::size_t>(reading_threads, 1))
 {
+}
+
+std::size_t DirectoryWalk::hardware_threads()
+{
+    return std::max(1u, std::thread::hardware_concurrency());
 }
 
 Result<DirectoryWalk::Directory> DirectoryWalk::list(const std::string& path)
@@ -30,40 +38,129 @@ Result<DirectoryWalk::Directory> DirectoryWalk::list(const std::string& path)
 
 void DirectoryWalk::top_down(const std::string& root, const Visitor& visit)
 {
+    if (reading_threads_ > 1)
+        top_down_parallel(root, visit);
+    else
+        top_down_serial(root, visit);
+}
+
+void DirectoryWalk::bottom_up(const std::string& root, const Visitor& visit)
+{
+    if (reading_threads_ > 1)
+        bottom_up_parallel(root, visit);
+    else
+        bottom_up_serial(root, visit);
+}
+
+void DirectoryWalk::top_down_serial(const std::string& root, const Visitor& visit)
+{
     // Pending directories, deepest last; children are pushed in reverse so
     // that they are visited in listing order.
     std::vector<std::string> pending{root};
     while (!pending.empty()) {
+        if (canceled())
+            return;
         const std::string path = std::move(pending.back());
         pending.pop_back();
         auto dir = list(path);
         if (!dir)
             continue;
-        if (!visit(*dir))
+        if (canceled() || !visit(*dir))
             return;
         for (auto it = dir->subdirs.rbegin(); it != dir->subdirs.rend(); ++it)
             pending.push_back(WindowsPath::join(path, it->name));
     }
 }
 
-void DirectoryWalk::bottom_up(const std::string& root, const Visitor& visit)
+void DirectoryWalk::bottom_up_serial(const std::string& root, const Visitor& visit)
 {
     struct Frame {
         Directory dir;
         std::size_t next_child = 0;
     };
     std::vector<Frame> stack;
+    if (canceled())
+        return;
     auto first = list(root);
     if (!first)
         return;
     stack.push_back({std::move(*first), 0});
     while (!stack.empty()) {
+        if (canceled())
+            return;
         Frame& top = stack.back();
         if (top.next_child < top.dir.subdirs.size()) {
             const std::string child = WindowsPath::join(top.dir.path, top.dir.subdirs[top.next_child++].name);
             auto listed = list(child);
             if (listed)
                 stack.push_back({std::move(*listed), 0});
+            continue;
+        }
+        Directory done = std::move(top.dir);
+        stack.pop_back();
+        if (!visit(done))
+            return;
+    }
+}
+
+// The parallel walks make the same moves as the serial ones above; they only
+// announce each directory to the read-ahead the moment the serial walk would
+// know it will list it, and take the listing where the serial walk lists.
+
+void DirectoryWalk::top_down_parallel(const std::string& root, const Visitor& visit)
+{
+    WalkReadAhead ahead([this](const std::string& path) { return list(path); }, reading_threads_,
+                        kReadAheadPerThread * reading_threads_, cancel_);
+    std::vector<WalkReadAhead::Ticket> pending{ahead.announce(root)};
+    while (!pending.empty()) {
+        if (canceled())
+            return;
+        const WalkReadAhead::Ticket next = std::move(pending.back());
+        pending.pop_back();
+        auto dir = ahead.take(next);
+        if (!dir)
+            continue;
+        if (canceled() || !visit(*dir))
+            return;
+        for (auto it = dir->subdirs.rbegin(); it != dir->subdirs.rend(); ++it)
+            pending.push_back(ahead.announce(WindowsPath::join(dir->path, it->name)));
+    }
+}
+
+void DirectoryWalk::bottom_up_parallel(const std::string& root, const Visitor& visit)
+{
+    struct Frame {
+        Directory dir;
+        std::vector<WalkReadAhead::Ticket> children;  // one per subdir, in order
+        std::size_t next_child = 0;
+    };
+    WalkReadAhead ahead([this](const std::string& path) { return list(path); }, reading_threads_,
+                        kReadAheadPerThread * reading_threads_, cancel_);
+    // Every subfolder of a listed folder will be entered: announce them all,
+    // the first last, so that they are read in the order they are entered.
+    const auto frame_of = [&ahead](Directory dir) {
+        Frame frame{std::move(dir), {}, 0};
+        frame.children.resize(frame.dir.subdirs.size());
+        for (std::size_t i = frame.children.size(); i-- > 0;)
+            frame.children[i] = ahead.announce(WindowsPath::join(frame.dir.path, frame.dir.subdirs[i].name));
+        return frame;
+    };
+    std::vector<Frame> stack;
+    if (canceled())
+        return;
+    auto first = ahead.take(ahead.announce(root));
+    if (!first)
+        return;
+    stack.push_back(frame_of(std::move(*first)));
+    while (!stack.empty()) {
+        if (canceled())
+            return;
+        Frame& top = stack.back();
+        if (top.next_child < top.children.size()) {
+            const WalkReadAhead::Ticket child = std::move(top.children[top.next_child++]);
+            auto listed = ahead.take(child);
+            if (listed)
+                stack.push_back(frame_of(std::move(*listed)));
             continue;
         }
         Directory done = std::move(top.dir);

@@ -65,7 +65,7 @@ void DiskCleaner::measure_tree(const std::optional<std::string>& location, WalkO
 {
     if (!location || !is_directory(*location))
         return;
-    DirectoryWalk walk(platform_, true);
+    DirectoryWalk walk(platform_, true, DirectoryWalk::hardware_threads());
     const DirectoryWalk::Visitor visit = [&](DirectoryWalk::Directory& dir) {
         for (const DirEntry& file : dir.files) {
             if (file.stat_ok && (!filter || filter(file)))
@@ -234,7 +234,7 @@ ScanResult DiskCleaner::scan_duplicate_files()
 ScanResult DiskCleaner::scan_empty_folders()
 {
     std::int64_t empty_folders = 0;
-    DirectoryWalk walk(platform_, false);
+    DirectoryWalk walk(platform_, false, DirectoryWalk::hardware_threads());
     for (const std::string& root : all_drives_) {
         if (!platform_.drive_exists(root))
             continue;

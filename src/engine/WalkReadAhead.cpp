@@ -1,0 +1,121 @@
+#include "WalkReadAhead.h"
+
+#include <utility>
+
+namespace sorvane {
+
+namespace {
+
+std::size_t cost_of(const WalkReadAhead::Listing& listing)
+{
+    if (!listing)
+        return 1;
+    return 1 + listing->subdirs.size() + listing->files.size() + listing->others.size();
+}
+
+}  // namespace
+
+WalkReadAhead::WalkReadAhead(Lister lister, std::size_t workers, std::size_t budget, const std::atomic<bool>* cancel)
+    : lister_(std::move(lister)), budget_(budget), cancel_(cancel)
+{
+    workers_.reserve(workers);
+    try {
+        for (std::size_t i = 0; i < workers; ++i)
+            workers_.emplace_back([this] { work(); });
+    } catch (...) {
+        // No thread to be had: the walk's own thread lists what remains.
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stopping_ = true;
+        }
+        work_ready_.notify_all();
+        for (std::thread& t : workers_)
+            t.join();
+        workers_.clear();
+    }
+}
+
+WalkReadAhead::~WalkReadAhead()
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stopping_ = true;
+    }
+    work_ready_.notify_all();
+    for (std::thread& t : workers_)
+        t.join();
+}
+
+bool WalkReadAhead::stopped() const
+{
+    return stopping_ || (cancel_ && cancel_->load());
+}
+
+WalkReadAhead::Ticket WalkReadAhead::announce(std::string path)
+{
+    auto node = std::make_shared<Node>();
+    node->path = std::move(path);
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        todo_.push_back(node);
+    }
+    work_ready_.notify_one();
+    return node;
+}
+
+WalkReadAhead::Listing WalkReadAhead::take(const Ticket& ticket)
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (ticket->state == Node::State::Announced) {
+        // No worker has it: list it here rather than wait. It stays in the
+        // worker's list, where it is passed over.
+        ticket->state = Node::State::Taken;
+        lock.unlock();
+        return lister_(ticket->path);
+    }
+    listing_done_.wait(lock, [&] { return ticket->state == Node::State::Done; });
+    ticket->state = Node::State::Taken;
+    held_ -= ticket->cost;
+    Listing listing = std::move(*ticket->listing);
+    ticket->listing.reset();
+    const std::exception_ptr failure = ticket->failure;
+    lock.unlock();
+    work_ready_.notify_one();  // budget freed
+    if (failure)
+        std::rethrow_exception(failure);
+    return listing;
+}
+
+void WalkReadAhead::work()
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+        work_ready_.wait(lock, [&] { return stopped() || (!todo_.empty() && held_ < budget_); });
+        if (stopped())
+            return;
+        Ticket node = std::move(todo_.back());
+        todo_.pop_back();
+        if (node->state != Node::State::Announced)
+            continue;  // the walk listed it itself
+        node->state = Node::State::Listing;
+        lock.unlock();
+        std::optional<Listing> listing;
+        std::exception_ptr failure;
+        try {
+            listing.emplace(lister_(node->path));
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        lock.lock();
+        node->cost = listing ? cost_of(*listing) : 1;
+        if (!listing)
+            listing.emplace(Listing(SysError{}));
+        node->listing = std::move(listing);
+        node->failure = failure;
+        node->state = Node::State::Done;
+        held_ += node->cost;
+        listing_done_.notify_all();
+    }
+}
+
+}  // namespace sorvane
