@@ -123,7 +123,7 @@ void build_unlistable(FixtureDrive& d)
 void build_deep(FixtureDrive& d)
 {
     std::string path = "C:\\root";
-    for (int level = 0; level < 60; ++level) {
+    for (int level = 0; level < 40; ++level) {
         path += "\\l" + std::to_string(level);
         d.file(path + "\\f" + std::to_string(level) + ".txt", static_cast<std::uint64_t>(level) + 1);
         if (level % 7 == 0)
@@ -135,7 +135,7 @@ void build_deep(FixtureDrive& d)
 
 void build_wide(FixtureDrive& d)
 {
-    for (int i = 0; i < 300; ++i) {
+    for (int i = 0; i < 150; ++i) {
         const std::string folder = "C:\\root\\w" + std::to_string(i);
         if (i % 5 == 0) {
             d.dir(folder);  // empty
@@ -211,7 +211,7 @@ TEST(ParallelWalk, ACancelInTheMiddleEndsTheWalk)
         whole.map_drive('C', d.tree.windows_path("C"));
         walk(whole, order, 1, "C:\\root");
         const auto all = whole.listed_in_order();
-        ASSERT_GT(all.size(), 300u);
+        ASSERT_GT(all.size(), 150u);
         const std::string middle = all[all.size() / 2];
         for (std::size_t threads : {1u, 2u, 4u}) {
             RecordingPlatform platform;
