@@ -73,14 +73,19 @@ WalkReadAhead::Listing WalkReadAhead::take(const Ticket& ticket)
         lock.unlock();
         return lister_(ticket->path);
     }
+    awaited_ = ticket.get();
     listing_done_.wait(lock, [&] { return ticket->state == Node::State::Done; });
+    awaited_ = nullptr;
     ticket->state = Node::State::Taken;
+    const bool was_spent = held_ >= budget_;
     held_ -= ticket->cost;
+    const bool freed = was_spent && held_ < budget_;
     Listing listing = std::move(*ticket->listing);
     ticket->listing.reset();
     const std::exception_ptr failure = ticket->failure;
     lock.unlock();
-    work_ready_.notify_one();  // budget freed
+    if (freed)
+        work_ready_.notify_all();
     if (failure)
         std::rethrow_exception(failure);
     return listing;
@@ -114,7 +119,8 @@ void WalkReadAhead::work()
         node->failure = failure;
         node->state = Node::State::Done;
         held_ += node->cost;
-        listing_done_.notify_all();
+        if (awaited_ == node.get())
+            listing_done_.notify_one();  // only the walk waits, and only for this one
     }
 }
 

@@ -63,6 +63,7 @@ private:
     std::condition_variable listing_done_; // for the walk: a listing is done
     std::vector<Ticket> todo_;             // announced, soonest needed last
     std::size_t held_ = 0;                 // cost of listings done and not yet taken
+    const Node* awaited_ = nullptr;        // the listing the walk waits for, if any
     bool stopping_ = false;
     std::vector<std::thread> workers_;
 };
