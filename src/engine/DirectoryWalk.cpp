@@ -4,6 +4,7 @@
 #include "WindowsPath.h"
 
 #include <algorithm>
+#include <iterator>
 #include <thread>
 #include <utility>
 
@@ -109,9 +110,9 @@ void DirectoryWalk::bottom_up_serial(const std::string& root, const Visitor& vis
 
 void DirectoryWalk::top_down_parallel(const std::string& root, const Visitor& visit)
 {
-    WalkReadAhead ahead([this](const std::string& path) { return list(path); }, reading_threads_,
+    WalkReadAhead ahead([this](const std::string& path) { return list(path); }, reading_threads_ - 1,
                         kReadAheadPerThread * reading_threads_, cancel_);
-    std::vector<WalkReadAhead::Ticket> pending{ahead.announce(root)};
+    std::vector<WalkReadAhead::Ticket> pending = ahead.announce({root});
     while (!pending.empty()) {
         if (canceled())
             return;
@@ -122,8 +123,12 @@ void DirectoryWalk::top_down_parallel(const std::string& root, const Visitor& vi
             continue;
         if (canceled() || !visit(*dir))
             return;
-        for (auto it = dir->subdirs.rbegin(); it != dir->subdirs.rend(); ++it)
-            pending.push_back(ahead.announce(WindowsPath::join(dir->path, it->name)));
+        std::vector<std::string> children;
+        children.reserve(dir->subdirs.size());
+        for (const DirEntry& sub : dir->subdirs)
+            children.push_back(WindowsPath::join(dir->path, sub.name));
+        auto tickets = ahead.announce(std::move(children));
+        pending.insert(pending.end(), std::make_move_iterator(tickets.rbegin()), std::make_move_iterator(tickets.rend()));
     }
 }
 
@@ -134,21 +139,22 @@ void DirectoryWalk::bottom_up_parallel(const std::string& root, const Visitor& v
         std::vector<WalkReadAhead::Ticket> children;  // one per subdir, in order
         std::size_t next_child = 0;
     };
-    WalkReadAhead ahead([this](const std::string& path) { return list(path); }, reading_threads_,
+    WalkReadAhead ahead([this](const std::string& path) { return list(path); }, reading_threads_ - 1,
                         kReadAheadPerThread * reading_threads_, cancel_);
     // Every subfolder of a listed folder will be entered: announce them all,
-    // the first last, so that they are read in the order they are entered.
+    // in the order they are entered.
     const auto frame_of = [&ahead](Directory dir) {
-        Frame frame{std::move(dir), {}, 0};
-        frame.children.resize(frame.dir.subdirs.size());
-        for (std::size_t i = frame.children.size(); i-- > 0;)
-            frame.children[i] = ahead.announce(WindowsPath::join(frame.dir.path, frame.dir.subdirs[i].name));
+        std::vector<std::string> children;
+        children.reserve(dir.subdirs.size());
+        for (const DirEntry& sub : dir.subdirs)
+            children.push_back(WindowsPath::join(dir.path, sub.name));
+        Frame frame{std::move(dir), ahead.announce(std::move(children)), 0};
         return frame;
     };
     std::vector<Frame> stack;
     if (canceled())
         return;
-    auto first = ahead.take(ahead.announce(root));
+    auto first = ahead.take(ahead.announce({root}).front());
     if (!first)
         return;
     stack.push_back(frame_of(std::move(*first)));

@@ -51,27 +51,38 @@ bool WalkReadAhead::stopped() const
     return stopping_ || (cancel_ && cancel_->load());
 }
 
-WalkReadAhead::Ticket WalkReadAhead::announce(std::string path)
+std::vector<WalkReadAhead::Ticket> WalkReadAhead::announce(std::vector<std::string> paths)
 {
-    auto node = std::make_shared<Node>();
-    node->path = std::move(path);
+    std::vector<Ticket> tickets(paths.size());
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        todo_.push_back(node);
+        for (std::size_t i = paths.size(); i-- > 0;) {
+            tickets[i] = std::make_shared<Node>();
+            tickets[i]->path = std::move(paths[i]);
+            todo_.push_back(tickets[i]);
+        }
     }
-    work_ready_.notify_one();
-    return node;
+    if (!tickets.empty())
+        work_ready_.notify_all();
+    return tickets;
 }
 
 WalkReadAhead::Listing WalkReadAhead::take(const Ticket& ticket)
 {
     std::unique_lock<std::mutex> lock(mutex_);
-    if (ticket->state == Node::State::Announced) {
-        // No worker has it: list it here rather than wait. It stays in the
-        // worker's list, where it is passed over.
-        ticket->state = Node::State::Taken;
-        lock.unlock();
-        return lister_(ticket->path);
+    for (;;) {
+        if (ticket->state == Node::State::Announced) {
+            // Nobody has started it: list it here. It stays in the list of
+            // work, where it is passed over.
+            ticket->state = Node::State::Taken;
+            lock.unlock();
+            return lister_(ticket->path);
+        }
+        if (ticket->state == Node::State::Done)
+            break;
+        // A worker has it in hand: read the next one meanwhile.
+        if (!list_next(lock))
+            break;
     }
     awaited_ = ticket.get();
     listing_done_.wait(lock, [&] { return ticket->state == Node::State::Done; });
@@ -91,13 +102,11 @@ WalkReadAhead::Listing WalkReadAhead::take(const Ticket& ticket)
     return listing;
 }
 
-void WalkReadAhead::work()
+bool WalkReadAhead::list_next(std::unique_lock<std::mutex>& lock)
 {
-    std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
-        work_ready_.wait(lock, [&] { return stopped() || (!todo_.empty() && held_ < budget_); });
-        if (stopped())
-            return;
+        if (stopped() || held_ >= budget_ || todo_.empty())
+            return false;
         Ticket node = std::move(todo_.back());
         todo_.pop_back();
         if (node->state != Node::State::Announced)
@@ -121,6 +130,18 @@ void WalkReadAhead::work()
         held_ += node->cost;
         if (awaited_ == node.get())
             listing_done_.notify_one();  // only the walk waits, and only for this one
+        return true;
+    }
+}
+
+void WalkReadAhead::work()
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+        work_ready_.wait(lock, [&] { return stopped() || (!todo_.empty() && held_ < budget_); });
+        if (stopped())
+            return;
+        list_next(lock);
     }
 }
 

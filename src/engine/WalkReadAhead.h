@@ -21,7 +21,9 @@ namespace sorvane {
 // will enter it (never earlier: a pruned folder is never read) and then takes
 // the listings one by one in its own order; the workers pick the announced
 // directory that will be needed soonest. Visitors therefore keep running on
-// the walk's thread in the one-thread order.
+// the walk's thread in the one-thread order. A walk whose next listing is
+// still in a worker's hands lists the one after it meanwhile, rather than
+// sleep: the walk's thread is one of the readers.
 //
 // Memory: listings that are done but not yet taken are held up to a budget
 // of entries (each directory counting one more than its entries); a worker
@@ -42,9 +44,10 @@ public:
     WalkReadAhead(const WalkReadAhead&) = delete;
     WalkReadAhead& operator=(const WalkReadAhead&) = delete;
 
-    // The walk will take this directory; of the announced directories not
-    // yet started, the last one announced is listed first.
-    Ticket announce(std::string path);
+    // The walk will take these directories, the first soonest; of the
+    // announced directories not yet started, those announced last are listed
+    // first. The tickets come in the order of `paths`.
+    std::vector<Ticket> announce(std::vector<std::string> paths);
     // The listing of an announced directory: waits for the worker that has it
     // in hand, or lists it here when no worker has started it. Each ticket is
     // taken at most once.
@@ -53,6 +56,9 @@ public:
 private:
     void work();
     bool stopped() const;
+    // Lists the announced directory needed soonest, if any may be started;
+    // called and returns with the lock held.
+    bool list_next(std::unique_lock<std::mutex>& lock);
 
     Lister lister_;
     std::size_t budget_;

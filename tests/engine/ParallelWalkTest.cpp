@@ -241,7 +241,8 @@ TEST(ParallelWalk, ACancelInTheMiddleEndsTheWalk)
             const std::string what = (order == Order::TopDown ? "top-down, " : "bottom-up, ") + std::to_string(threads);
             EXPECT_TRUE(cancel.load()) << what;
             EXPECT_LE(visits_after, 1) << what;
-            EXPECT_GT(visits, 0) << what;
+            if (threads == 1)
+                EXPECT_GT(visits, 0) << what;  // in the middle (with read-ahead, perhaps before any visit)
             EXPECT_LE(listed_after.load(), static_cast<int>(threads) + 1) << what;
         }
     }

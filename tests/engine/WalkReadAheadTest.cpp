@@ -73,7 +73,7 @@ TEST(WalkReadAhead, EachTicketGetsItsOwnListing)
     WalkReadAhead ahead(script.lister(), 2, 100, nullptr);
     std::vector<WalkReadAhead::Ticket> tickets;
     for (int i = 0; i < 50; ++i)
-        tickets.push_back(ahead.announce("d" + std::to_string(i)));
+        tickets.push_back(ahead.announce({"d" + std::to_string(i)}).front());
     for (int i = 49; i >= 0; --i) {
         const auto listing = ahead.take(tickets[static_cast<std::size_t>(i)]);
         ASSERT_TRUE(listing.ok());
@@ -93,11 +93,11 @@ TEST(WalkReadAhead, AfterACancelWorkersStartNoListing)
     script.hold("first");
     std::atomic<bool> cancel{false};
     WalkReadAhead ahead(script.lister(), 1, 100, &cancel);
-    const auto first = ahead.announce("first");
+    const auto first = ahead.announce({"first"}).front();
     script.wait_until_held_started();
     cancel.store(true);
-    const auto second = ahead.announce("second");
-    const auto third = ahead.announce("third");
+    const auto second = ahead.announce({"second"}).front();
+    const auto third = ahead.announce({"third"}).front();
     script.release();
     ASSERT_TRUE(ahead.take(first).ok());
     EXPECT_NE(script.thread_of("first"), std::this_thread::get_id());
@@ -112,7 +112,7 @@ TEST(WalkReadAhead, WhatAListerThrowsReachesTheWalk)
     ScriptedLister script;
     script.hold("throws");
     WalkReadAhead ahead(script.lister(), 1, 100, nullptr);
-    const auto ticket = ahead.announce("throws");
+    const auto ticket = ahead.announce({"throws"}).front();
     script.wait_until_held_started();  // on the worker, not here
     script.release();
     EXPECT_THROW(ahead.take(ticket), std::runtime_error);
