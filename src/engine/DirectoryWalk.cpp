@@ -27,6 +27,11 @@ Result<DirectoryWalk::Directory> DirectoryWalk::list(const std::string& path)
         return entries.error();
     Directory dir;
     dir.path = path;
+    std::size_t subdirs = 0;
+    for (const DirEntry& e : *entries)
+        subdirs += e.type == EntryType::Directory;
+    dir.subdirs.reserve(subdirs);
+    dir.files.reserve(entries->size() - subdirs);
     for (DirEntry& e : *entries) {
         switch (e.type) {
         case EntryType::Directory: dir.subdirs.push_back(std::move(e)); break;

@@ -1,5 +1,6 @@
 #include "LinuxDirectoryReader.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -123,6 +124,10 @@ Result<std::vector<DirEntry>> LinuxDirectoryReader::list(int dir_fd, const std::
             break;
         if (n < 0)
             return read_error(shown_path, errno);  // cut short: what was read is not the folder
+        // A record with a short name takes 24 bytes: room for this batch at once.
+        const std::size_t needed = entries.size() + static_cast<std::size_t>(n) / 24;
+        if (needed > entries.capacity())
+            entries.reserve(std::max(needed, 2 * entries.capacity()));
         for (long pos = 0; pos < n;) {
             const auto* d = reinterpret_cast<const LinuxDirent64*>(buffer.data() + pos);
             pos += d->d_reclen;
