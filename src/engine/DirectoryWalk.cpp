@@ -17,7 +17,10 @@ DirectoryWalk::DirectoryWalk(PlatformServices& platform, bool with_details, std:
 
 std::size_t DirectoryWalk::hardware_threads()
 {
-    return std::max(1u, std::thread::hardware_concurrency());
+    // Past a handful of readers a walk waits on the file system, not on the
+    // processors, and each reader adds its read-ahead to the memory held.
+    constexpr unsigned kMostThreads = 8;
+    return std::clamp(std::thread::hardware_concurrency(), 1u, kMostThreads);
 }
 
 Result<DirectoryWalk::Directory> DirectoryWalk::list(const std::string& path)

@@ -42,8 +42,8 @@ public:
     // `reading_threads` above 1 lists on that many worker threads.
     DirectoryWalk(PlatformServices& platform, bool with_details, std::size_t reading_threads = 1);
 
-    // The machine's hardware threads (at least 1): the thread count for walks
-    // that only read.
+    // The machine's hardware threads (at least 1, at most 8): the thread
+    // count for walks that only read.
     static std::size_t hardware_threads();
 
     // A raised flag ends the walk: no directory is listed or visited after
