@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Pictures of the three pages for the README, taken from the real window over a
-# small demo drive, so that they show plausible figures without touching this
-# machine's own files.
+# Pictures of the window for the README (the three pages, a press on a drive
+# card, the clean confirmation), taken from the real window over a small demo
+# drive, so that they show plausible figures without touching this machine's
+# own files. The pictures replace those in OUTPUT_DIR only when every one of
+# them was taken.
 #
 #   scripts/screenshots.sh [OUTPUT_DIR]     (default: docs/)
 #
@@ -16,6 +18,7 @@ out=${1:-$repo/docs}
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
 
+bash "$repo/scripts/setup.sh"  # fonts and Qt's Chinese texts, as for the program itself
 cmake -S "$repo" -B "$build" -G Ninja >/dev/null
 cmake --build "$build" -j2 --target sorvane-screenshots
 
@@ -83,7 +86,7 @@ for name in old-slides.pptx screenshot-backup.zip; do
         >"$trash/info/$name.trashinfo"
 done
 
-mkdir -p "$demo/xdg-cache" "$demo/xdg-config" "$demo/runtime"
+mkdir -p "$demo/xdg-cache" "$demo/xdg-config" "$demo/runtime" "$demo/shots"
 chmod 700 "$demo/runtime"
 
 env -u TMPDIR \
@@ -99,4 +102,10 @@ env -u TMPDIR \
     XDG_CONFIG_HOME="$demo/xdg-config" \
     XDG_RUNTIME_DIR="$demo/runtime" \
     QT_QPA_PLATFORM=offscreen \
-    "$build/bin/sorvane-screenshots" "$out"
+    "$build/bin/sorvane-screenshots" "$demo/shots"
+
+for picture in dashboard main-window clean-page clean-confirm about; do
+    test -s "$demo/shots/$picture.png" || { echo "screenshots: $picture.png was not taken" >&2; exit 1; }
+done
+cp "$demo/shots"/*.png "$out/"
+echo "screenshots: written to $out"

@@ -1,6 +1,7 @@
 #include "CliApp.h"
 
 #include "DiskCleaner.h"
+#include "OutputText.h"
 #include "SizeFormat.h"
 #include "WindowsPath.h"
 
@@ -44,7 +45,27 @@ std::string drive_root(const std::string& text)
 
 json large_file_json(const LargeFileEntry& f)
 {
-    return json{{"path", f.path}, {"size_mb", f.size_mb}, {"modified", f.modified}, {"name", f.name}, {"drive", f.drive}};
+    json entry{{"size_mb", f.size_mb}, {"modified", f.modified}, {"drive", f.drive}};
+    OutputText::put_name(entry, "path", f.path);
+    OutputText::put_name(entry, "name", f.name);
+    return entry;
+}
+
+// Text output of anything that may carry a file name (paths, error texts).
+std::string shown(const std::string& text)
+{
+    return OutputText::printable(text);
+}
+
+// Where a category acted, for the text output: "[on C:\]", "[on C:\ D:\]".
+std::string on_drives(const std::vector<std::string>& drives)
+{
+    if (drives.empty())
+        return "[on no drive]";
+    std::string text = "[on";
+    for (const std::string& d : drives)
+        text += " " + d;
+    return text + "]";
 }
 
 }  // namespace
@@ -81,19 +102,31 @@ int CliApp::run(int argc, char** argv)
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
         const int code = app.exit(e, out_, err_);
-        return code == 0 ? 0 : 2;
+        return written(code == 0 ? 0 : 2);
     }
 
     if (*drives)
-        return run_drives(json_output);
+        return written(run_drives(json_output));
     if (*scan)
-        return run_scan(drive, keys, json_output);
+        return written(run_scan(drive, keys, json_output));
     if (!yes) {
         err_ << "sorvane-cli: nothing cleaned: add --yes to remove the files of "
              << (keys.size() == 1 ? "this category" : "these categories") << "\n";
         return 2;
     }
-    return run_clean(drive, keys, json_output);
+    return written(run_clean(drive, keys, json_output));
+}
+
+int CliApp::written(int status)
+{
+    // A result that never reached its reader (a full disk, a closed pipe or
+    // standard output) is no success, whatever was done.
+    out_.flush();
+    if (out_.fail()) {
+        err_ << "sorvane-cli: the result could not be written to standard output\n";
+        return status == 2 ? 2 : 1;
+    }
+    return status;
 }
 
 int CliApp::run_drives(bool json_output)
@@ -108,7 +141,7 @@ int CliApp::run_drives(bool json_output)
             if (json_output)
                 list.push_back(json{{"root", root}, {"error", usage.error().text()}});
             else
-                out_ << root << "  " << usage.error().text() << "\n";
+                out_ << root << "  " << shown(usage.error().text()) << "\n";
             continue;
         }
         if (json_output) {
@@ -190,8 +223,9 @@ int CliApp::run_scan(const std::string& drive_option, const std::vector<std::str
     int status = 0;
     for (const std::string& key : keys) {
         const std::string name = cleaner.get_category_name(key);
+        const std::vector<std::string> drives = cleaner.category_drives(key, drive, false);
         const ScanResult result = cleaner.scan_category(key, drive);
-        json entry{{"key", key}, {"name", name}};
+        json entry{{"key", key}, {"name", name}, {"drives", drives}};
         if (!result) {
             status = 1;
             entry["count"] = 0;
@@ -199,7 +233,8 @@ int CliApp::run_scan(const std::string& drive_option, const std::vector<std::str
             entry["files"] = json::array();
             entry["error"] = result.error().text();
             if (!json_output)
-                out_ << name << " (" << key << "): error: " << result.error().text() << "\n";
+                out_ << name << " (" << key << "): error: " << shown(result.error().text()) << "  "
+                     << on_drives(drives) << "\n";
         } else {
             total_mb += result->size_mb;
             total_count += result->count;
@@ -211,9 +246,9 @@ int CliApp::run_scan(const std::string& drive_option, const std::vector<std::str
             entry["files"] = files;
             if (!json_output) {
                 out_ << name << " (" << key << "): " << result->count << " files, " << format_size(result->size_mb)
-                     << "\n";
+                     << "  " << on_drives(drives) << "\n";
                 for (const LargeFileEntry& f : result->files)
-                    out_ << "    " << format_size(f.size_mb) << "  " << f.modified << "  " << f.path << "\n";
+                    out_ << "    " << format_size(f.size_mb) << "  " << f.modified << "  " << shown(f.path) << "\n";
             }
         }
         categories.push_back(entry);
@@ -225,7 +260,10 @@ int CliApp::run_scan(const std::string& drive_option, const std::vector<std::str
                           {"total_mb", total_mb}})
              << "\n";
     } else {
-        out_ << "total: " << total_count << " files, " << format_size(total_mb) << " on " << drive << "\n";
+        // Each line above says where its category looked; the selected drive
+        // is only the one temporary and large files follow.
+        out_ << "total: " << total_count << " files, " << format_size(total_mb) << " (selected drive " << drive
+             << ")\n";
     }
     return status;
 }
@@ -243,10 +281,13 @@ int CliApp::run_clean(const std::string& drive_option, const std::vector<std::st
     json categories = json::array();
     double total_mb = 0;
     std::int64_t total_count = 0;
+    std::int64_t total_failed = 0;
     int status = 0;
     for (const std::string& key : keys) {
         const std::string name = cleaner.get_category_name(key);
-        json entry{{"key", key}, {"name", name}};
+        // Where the clean will act, taken before it changes anything.
+        const std::vector<std::string> drives = cleaner.category_drives(key, drive, true);
+        json entry{{"key", key}, {"name", name}, {"drives", drives}};
         // As in the window: measure first; a category that cannot be measured
         // is not cleaned.
         const ScanResult measured = cleaner.get_category_info(key);
@@ -254,18 +295,30 @@ int CliApp::run_clean(const std::string& drive_option, const std::vector<std::st
             status = 1;
             entry["cleaned_count"] = 0;
             entry["cleaned_mb"] = 0.0;
+            entry["failed"] = 0;
             entry["error"] = measured.error().text();
             if (!json_output)
-                out_ << name << " (" << key << "): not cleaned: " << measured.error().text() << "\n";
+                out_ << name << " (" << key << "): not cleaned: " << shown(measured.error().text()) << "  "
+                     << on_drives(drives) << "\n";
         } else {
             const CleanSummary cleaned = cleaner.clean_category(key);
             total_mb += cleaned.cleaned_mb;
             total_count += cleaned.cleaned_count;
+            total_failed += cleaned.failed;
+            if (cleaned.failed > 0 || cleaned.error)
+                status = 1;
             entry["cleaned_count"] = cleaned.cleaned_count;
             entry["cleaned_mb"] = cleaned.cleaned_mb;
-            if (!json_output)
-                out_ << name << " (" << key << "): removed " << cleaned.cleaned_count << " files, "
-                     << format_size(cleaned.cleaned_mb) << "\n";
+            entry["failed"] = cleaned.failed;
+            if (cleaned.error)
+                entry["error"] = *cleaned.error;
+            if (!json_output) {
+                out_ << name << " (" << key << "): ";
+                if (cleaned.error)
+                    out_ << "clean failed: " << shown(*cleaned.error) << "; ";
+                out_ << "removed " << cleaned.cleaned_count << " files, " << format_size(cleaned.cleaned_mb) << ", "
+                     << cleaned.failed << " failed  " << on_drives(drives) << "\n";
+            }
         }
         categories.push_back(entry);
     }
@@ -273,10 +326,12 @@ int CliApp::run_clean(const std::string& drive_option, const std::vector<std::st
         out_ << dump(json{{"drive", drive},
                           {"categories", categories},
                           {"total_count", total_count},
-                          {"total_mb", total_mb}})
+                          {"total_mb", total_mb},
+                          {"total_failed", total_failed}})
              << "\n";
     } else {
-        out_ << "total: removed " << total_count << " files, " << format_size(total_mb) << "\n";
+        out_ << "total: removed " << total_count << " files, " << format_size(total_mb) << ", " << total_failed
+             << " failed\n";
     }
     return status;
 }

@@ -17,7 +17,8 @@ class PlatformServices;
 //   sorvane-cli scan   [--drive X:] [--json] [KEY...]
 //   sorvane-cli clean  [--drive X:] [--json] --yes KEY...
 //
-// Exit status: 0 done; 1 a category failed (the others were still done);
+// Exit status: 0 done; 1 a category failed, a clean left files it could not
+// remove (the rest was still done) or the result could not be written;
 // 2 bad arguments (nothing was scanned or cleaned).
 class CliApp {
 public:
@@ -29,6 +30,8 @@ private:
     int run_drives(bool json);
     int run_scan(const std::string& drive, const std::vector<std::string>& keys, bool json);
     int run_clean(const std::string& drive, const std::vector<std::string>& keys, bool json);
+    // The status once the output has been flushed: 1 when it could not be written.
+    int written(int status);
 
     // Checks the drive and the keys; prints the problem and returns false.
     bool resolve(DiskCleaner& cleaner, const std::string& drive_option, std::vector<std::string>& keys,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,12 +23,14 @@ struct ScanSummary {
     std::vector<LargeFileEntry> files;
 };
 
-// What a clean removed. `failed` counts permission refusals and is filled by
-// the temporary-files clean only.
+// What a clean removed, and what it could not remove: `failed` counts the
+// files and items it tried to remove that stayed, whatever the reason;
+// `error` says why a category failed as a whole (nothing was cleaned).
 struct CleanSummary {
     std::int64_t cleaned_count = 0;
     double cleaned_mb = 0;
     std::int64_t failed = 0;
+    std::optional<std::string> error;
 };
 
 }  // namespace sorvane

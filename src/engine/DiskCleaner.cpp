@@ -133,7 +133,7 @@ ScanSummary DiskCleaner::scan_summary(const Tally& tally)
 {
     ScanSummary s;
     s.count = tally.count;
-    s.size_mb = bytes_to_mib(tally.bytes);
+    s.size_mb = tally.bytes.mib();
     return s;
 }
 
@@ -141,7 +141,8 @@ CleanSummary DiskCleaner::clean_summary(const Tally& tally)
 {
     CleanSummary s;
     s.cleaned_count = tally.count;
-    s.cleaned_mb = bytes_to_mib(tally.bytes);
+    s.cleaned_mb = tally.bytes.mib();
+    s.failed = tally.failed;
     return s;
 }
 

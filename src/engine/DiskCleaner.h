@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ByteTotal.h"
 #include "CleanerRecords.h"
 #include "PlatformServices.h"
 
@@ -75,6 +76,13 @@ public:
     ScanResult scan_category(const std::string& key, const std::string& drive_letter,
                              const ProgressCallback& callback = {});
 
+    // The drive roots a category's locations lie on, sorted: where its scan
+    // on `drive_letter` acts or, with `cleaning`, where its clean acts. The
+    // system's own folders lie on the system drive whatever drive is
+    // selected; the user's folders on the drive of the profile. Empty when
+    // the category acts nowhere (large files are never removed).
+    std::vector<std::string> category_drives(const std::string& key, const std::string& drive_letter, bool cleaning);
+
     // --- cleaning -------------------------------------------------------------
     ScanResult get_category_info(const std::string& key);
     CleanSummary clean_category(const std::string& key);
@@ -99,11 +107,23 @@ private:
     enum class WalkOrder { TopDown, BottomUp };
     using FileFilter = std::function<bool(const DirEntry&)>;
 
-    // Files found (or removed) and their bytes.
+    // Files found (or removed) and their bytes; for a clean also the files
+    // that stayed. Every clean counts through record(), so that no removal
+    // that failed is reported as done or left out of the failures.
     struct Tally {
         std::int64_t count = 0;
-        std::uint64_t bytes = 0;
-        void add(std::uint64_t size) { ++count; bytes += size; }
+        ByteTotal bytes;
+        std::int64_t failed = 0;
+        void add(std::uint64_t size) { ++count; bytes.add(size); }
+        // One removal's outcome, whatever the reason it failed (a refusal, a
+        // file held open by another program, a vanished file...).
+        void record(const Status& removal, std::uint64_t size)
+        {
+            if (removal)
+                add(size);
+            else
+                ++failed;
+        }
     };
     static ScanSummary scan_summary(const Tally& tally);
     static CleanSummary clean_summary(const Tally& tally);
@@ -132,7 +152,8 @@ private:
     // exists but cannot be listed is an error.
     Status measure_direct(const std::optional<std::string>& location, const FileFilter& filter, Tally& tally);
     // The common removal rule: each selected file whose size is known is
-    // removed and counted; every failure skips the file alone.
+    // removed and counted; a file that stays counts as failed and skips
+    // that file alone.
     void remove_in_tree(const std::optional<std::string>& location, WalkOrder order, const FileFilter& filter,
                         Tally& tally);
     Status remove_direct(const std::optional<std::string>& location, const FileFilter& filter, Tally& tally);
@@ -141,8 +162,8 @@ private:
 
     Result<std::vector<std::string>> temp_scan_locations(const std::string& drive);
     std::vector<std::string> temp_clean_locations();
-    void clean_temp_location(const std::string& location, Tally& deleted, std::int64_t& failed);
-    // Measures a cache tree and removes it with its root, deepest first.
+    void clean_temp_location(const std::string& location, Tally& tally);
+    // Removes a cache tree with its root, deepest first, counting what went.
     void remove_cache_tree(const std::string& location, Tally& tally);
 
     PlatformServices& platform_;

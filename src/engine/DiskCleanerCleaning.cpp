@@ -47,7 +47,9 @@ CleanSummary DiskCleaner::clean_category(const std::string& key)
         CleanResult result = (this->*entry.second)();
         if (!result) {
             console() << "清理" << key << "时出错: " << result.error().text() << std::endl;
-            return CleanSummary{};
+            CleanSummary failed;
+            failed.error = result.error().text();
+            return failed;
         }
         return *result;
     }
@@ -62,8 +64,7 @@ void DiskCleaner::remove_selected(const std::string& dir_path, const std::vector
         // must be what it removed.
         if (!file.stat_ok || (filter && !filter(file)))
             continue;
-        if (platform_.remove_file(WindowsPath::join(dir_path, file.name)))
-            tally.add(file.size);
+        tally.record(platform_.remove_file(WindowsPath::join(dir_path, file.name)), file.size);
     }
 }
 
@@ -185,19 +186,16 @@ std::vector<std::string> DiskCleaner::temp_clean_locations()
     return locations;
 }
 
-void DiskCleaner::clean_temp_location(const std::string& location, Tally& deleted, std::int64_t& failed)
+void DiskCleaner::clean_temp_location(const std::string& location, Tally& tally)
 {
     DirectoryWalk walk(platform_, true);
     walk.bottom_up(location, [&](DirectoryWalk::Directory& dir) {
         for (const DirEntry& file : dir.files) {
-            const std::string path = WindowsPath::join(dir.path, file.name);
-            Status step = platform_.clear_read_only(path);
-            if (step)
-                step = platform_.remove_file(path);
-            if (step)
-                deleted.add(file.stat_ok ? file.size : 0);
-            else if (step.error().permission_denied)
-                ++failed;
+            // A read-only file goes without its attribute being cleared
+            // first: the file may have other names elsewhere, which must
+            // keep their mode (see remove_file).
+            const Status step = platform_.remove_file(WindowsPath::join(dir.path, file.name));
+            tally.record(step, file.stat_ok ? file.size : 0);
         }
         // The walk has been through each subfolder already; those it emptied
         // go now, deepest first. The system refuses a folder that is not
@@ -212,15 +210,13 @@ void DiskCleaner::clean_temp_location(const std::string& location, Tally& delete
 
 CleanResult DiskCleaner::clean_temp_files()
 {
-    Tally deleted;
-    std::int64_t failed = 0;
+    Tally tally;
     for (const std::string& location : temp_clean_locations())
-        clean_temp_location(location, deleted, failed);
+        clean_temp_location(location, tally);
 
-    CleanSummary summary = clean_summary(deleted);
-    summary.failed = failed;
+    const CleanSummary summary = clean_summary(tally);
     console() << "清理临时文件: 删除了 " << summary.cleaned_count << " 个文件，共 " << format_fixed(summary.cleaned_mb, 2)
-              << " MB，失败 " << failed << " 个" << std::endl;
+              << " MB，失败 " << summary.failed << " 个" << std::endl;
     return summary;
 }
 
@@ -230,18 +226,18 @@ CleanResult DiskCleaner::clean_recycle_bin()
 {
     if (!platform_.recycle_bin_available())
         return CleanSummary{};
-    // What the bin held just before it was emptied is what the clean reports.
-    const ScanResult measured = scan_recycle_bin();
-    const Status emptied = platform_.empty_recycle_bin();
-    if (!emptied) {
-        console() << "清空回收站时出错: " << emptied.error().text() << std::endl;
-        return CleanSummary{};
-    }
-    CleanSummary summary;
-    if (measured) {
-        summary.cleaned_count = measured->count;
-        summary.cleaned_mb = measured->size_mb;
-    }
+    // What went is what the platform removed, not what the bin held before:
+    // a partial empty reports the items that went and those that stayed.
+    const auto emptied = platform_.empty_recycle_bin();
+    if (!emptied)
+        return emptied.error();
+    Tally tally;
+    tally.count = emptied->removed;
+    tally.bytes.add(emptied->removed_bytes);
+    CleanSummary summary = clean_summary(tally);
+    summary.failed = emptied->failed;
+    if (emptied->error)
+        console() << "清空回收站时出错: " << emptied->error->text() << std::endl;
     return summary;
 }
 
@@ -249,12 +245,9 @@ void DiskCleaner::remove_cache_tree(const std::string& location, Tally& tally)
 {
     DirectoryWalk walk(platform_, true);
     walk.bottom_up(location, [&](DirectoryWalk::Directory& dir) {
-        for (const DirEntry& file : dir.files) {
-            // Counted as measured, whether or not the removal then succeeds.
-            if (file.stat_ok)
-                tally.add(file.size);
-            platform_.remove_file(WindowsPath::join(dir.path, file.name));
-        }
+        // Only what went is counted as removed; what stayed counts as failed.
+        for (const DirEntry& file : dir.files)
+            tally.record(platform_.remove_file(WindowsPath::join(dir.path, file.name)), file.stat_ok ? file.size : 0);
         // A link goes as a link; its target, wherever it lies, stays.
         // Devices and mounts of other volumes are not the cache's to remove.
         for (const DirEntry& other : dir.others) {

@@ -161,14 +161,16 @@ ScanResult DiskCleaner::scan_recycle_bin()
 {
     if (!platform_.recycle_bin_available())
         return ScanSummary{};
-    auto items = platform_.list_recycle_bin();
-    if (!items)
+    auto listing = platform_.list_recycle_bin();
+    if (!listing)
         return ScanSummary{};
+    // A bin that cannot be read adds nothing; the others still count.
+    for (const SysError& unreadable : listing->unreadable)
+        console() << "读取回收站时出错: " << unreadable.text() << std::endl;
     Tally tally;
-    for (const RecycleBinItem& item : *items) {
+    for (const RecycleBinItem& item : listing->items) {
         // An item of unknown size is still an item in the bin.
-        ++tally.count;
-        tally.bytes += item.size.value_or(0);
+        tally.add(item.size.value_or(0));
     }
     return scan_summary(tally);
 }

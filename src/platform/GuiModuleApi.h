@@ -8,12 +8,22 @@
 extern "C" {
 #endif
 
+struct SorvaneGuiFailure;
+
+// Reports a failed start as the launcher does after a failed return, then
+// ends the process; it never returns. The module calls it for a failure it
+// cannot return from (a fatal Qt message, after which Qt would abort).
+typedef void (*SorvaneGuiReportFn)(const struct SorvaneGuiFailure* failure, void* context);
+
 // Filled by the module when the application object or the main window could
 // not be created; the event loop never ran then.
 struct SorvaneGuiFailure {
     int failed;              // non-zero when the start failed
     char message[2048];      // the error's text (UTF-8)
     char trace[16384];       // where it happened, as well as the platform can tell
+    // Set by the launcher before the start (may be null); the module never changes them.
+    SorvaneGuiReportFn report_and_exit;
+    void* report_context;
 };
 
 // The Qt version the module runs with, e.g. "5.15.8".

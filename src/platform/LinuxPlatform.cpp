@@ -1,6 +1,7 @@
 #include "LinuxPlatform.h"
 
 #include "LinuxDirectoryReader.h"
+#include "LinuxTrash.h"
 #include "NativeDir.h"
 #include "NativeFd.h"
 
@@ -118,57 +119,6 @@ Result<std::pair<NativeFd, std::string>> open_parent_securely(const DriveMap& ma
     return std::make_pair(std::move(dir), last);
 }
 
-// Size of a native tree without following links; unreadable parts count 0.
-std::uint64_t tree_size(int parent_fd, const char* name)
-{
-    struct stat st {};
-    if (::fstatat(parent_fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
-        return 0;
-    if (!S_ISDIR(st.st_mode))
-        return static_cast<std::uint64_t>(st.st_size);
-    NativeFd fd(::openat(parent_fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (!fd.valid())
-        return 0;
-    NativeDir dir(fd.release());
-    std::uint64_t total = 0;
-    while (dirent* e = dir.next()) {
-        if (!is_dot_or_dotdot(e->d_name))
-            total += tree_size(dir.fd(), e->d_name);
-    }
-    return total;
-}
-
-// Removes a native tree below an open directory, deepest first, never
-// following a link. Returns the first error met; goes on after errors.
-std::optional<SysError> remove_tree(int parent_fd, const std::string& name, const std::string& shown_path)
-{
-    struct stat st {};
-    if (::fstatat(parent_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-        return errno == ENOENT ? std::nullopt : std::optional<SysError>(errno_error(shown_path, errno));
-    std::optional<SysError> first;
-    if (S_ISDIR(st.st_mode)) {
-        NativeFd fd(::openat(parent_fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        if (!fd.valid())
-            return errno_error(shown_path, errno);
-        NativeDir dir(fd.release());
-        std::vector<std::string> names;
-        while (dirent* e = dir.next()) {
-            if (!is_dot_or_dotdot(e->d_name))
-                names.emplace_back(e->d_name);
-        }
-        for (const std::string& child : names) {
-            auto err = remove_tree(dir.fd(), child, shown_path + "/" + child);
-            if (err && !first)
-                first = err;
-        }
-        if (::unlinkat(parent_fd, name.c_str(), AT_REMOVEDIR) != 0 && !first)
-            first = errno_error(shown_path, errno);
-    } else if (::unlinkat(parent_fd, name.c_str(), 0) != 0 && errno != ENOENT) {
-        first = errno_error(shown_path, errno);
-    }
-    return first;
-}
-
 std::string native_home()
 {
     const char* home = std::getenv("HOME");
@@ -225,30 +175,7 @@ Result<DiskUsage> LinuxPlatform::query_disk_usage(const std::string& root)
 
 std::vector<std::string> LinuxPlatform::trash_directories() const
 {
-    std::vector<std::string> candidates;
-    const char* xdg = std::getenv("XDG_DATA_HOME");
-    if (xdg && *xdg == '/')
-        candidates.push_back(std::string(xdg) + "/Trash");
-    else if (!native_home().empty())
-        candidates.push_back(native_home() + "/.local/share/Trash");
-    const std::string uid = std::to_string(::getuid());
-    for (const DriveMap::Drive& d : map_.drives()) {
-        const std::string base = d.native == "/" ? std::string() : d.native;
-        candidates.push_back(base + "/.Trash-" + uid);
-        candidates.push_back(base + "/.Trash/" + uid);
-    }
-    // The same folder can be reached twice (a drive inside the home, two
-    // letters on one folder): keep each real folder once.
-    std::set<std::pair<dev_t, ino_t>> seen;
-    std::vector<std::string> out;
-    for (const std::string& c : candidates) {
-        struct stat st {};
-        if (::lstat(c.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
-            continue;
-        if (seen.insert({st.st_dev, st.st_ino}).second)
-            out.push_back(c);
-    }
-    return out;
+    return LinuxTrash(map_).bin_paths();
 }
 
 bool LinuxPlatform::recycle_bin_available()
@@ -256,67 +183,14 @@ bool LinuxPlatform::recycle_bin_available()
     return true;
 }
 
-Result<std::vector<RecycleBinItem>> LinuxPlatform::list_recycle_bin()
+Result<RecycleBinListing> LinuxPlatform::list_recycle_bin()
 {
-    std::vector<RecycleBinItem> items;
-    for (const std::string& trash : trash_directories()) {
-        const std::string files = trash + "/files";
-        NativeFd fd(::open(files.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        if (!fd.valid()) {
-            if (errno == ENOENT)
-                continue;
-            return errno_error(files, errno);
-        }
-        NativeDir dir(fd.release());
-        while (dirent* e = dir.next()) {
-            if (is_dot_or_dotdot(e->d_name))
-                continue;
-            RecycleBinItem item;
-            item.path = files + "/" + e->d_name;
-            struct stat st {};
-            if (::fstatat(dir.fd(), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0)
-                item.size = tree_size(dir.fd(), e->d_name);
-            items.push_back(std::move(item));
-        }
-    }
-    return items;
+    return LinuxTrash(map_).list();
 }
 
-Status LinuxPlatform::empty_recycle_bin()
+Result<RecycleBinEmptying> LinuxPlatform::empty_recycle_bin()
 {
-    std::optional<SysError> first;
-    for (const std::string& trash : trash_directories()) {
-        const std::string files = trash + "/files";
-        const std::string info = trash + "/info";
-        NativeFd files_fd(::open(files.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        if (!files_fd.valid()) {
-            if (errno != ENOENT && !first)
-                first = errno_error(files, errno);
-            continue;
-        }
-        NativeFd info_fd(::open(info.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        std::vector<std::string> names;
-        {
-            NativeDir dir(::dup(files_fd.get()));
-            while (dirent* e = dir.next()) {
-                if (!is_dot_or_dotdot(e->d_name))
-                    names.emplace_back(e->d_name);
-            }
-        }
-        for (const std::string& name : names) {
-            auto err = remove_tree(files_fd.get(), name, files + "/" + name);
-            if (err) {
-                if (!first)
-                    first = err;
-                continue;  // keep its .trashinfo: the item is still in the bin
-            }
-            if (info_fd.valid())
-                ::unlinkat(info_fd.get(), (name + ".trashinfo").c_str(), 0);
-        }
-    }
-    if (first)
-        return *first;
-    return {};
+    return LinuxTrash(map_).empty();
 }
 
 Status LinuxPlatform::open_with_default_app(const std::string& native_path)

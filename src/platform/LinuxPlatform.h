@@ -25,8 +25,8 @@ public:
     Result<DiskUsage> query_disk_usage(const std::string& root) override;
 
     bool recycle_bin_available() override;
-    Result<std::vector<RecycleBinItem>> list_recycle_bin() override;
-    Status empty_recycle_bin() override;
+    Result<RecycleBinListing> list_recycle_bin() override;
+    Result<RecycleBinEmptying> empty_recycle_bin() override;
 
     Status open_with_default_app(const std::string& native_path) override;
 

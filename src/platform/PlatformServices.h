@@ -52,6 +52,21 @@ struct RecycleBinItem {
     std::optional<std::uint64_t> size;   // its original size; empty when it cannot be read
 };
 
+// The content of the bins of all drives. A bin that cannot be read leaves
+// only its own content unknown: the items of the others are still listed.
+struct RecycleBinListing {
+    std::vector<RecycleBinItem> items;
+    std::vector<SysError> unreadable;  // one per bin whose content is unknown
+};
+
+// What emptying the bins did: the items that went and those that stayed.
+struct RecycleBinEmptying {
+    std::int64_t removed = 0;          // items removed entirely
+    std::uint64_t removed_bytes = 0;   // their original sizes (unknown sizes add nothing)
+    std::int64_t failed = 0;           // items that stayed, and bins that could not be read
+    std::optional<SysError> error;     // the first reason something stayed
+};
+
 // The operating system as the rest of the program sees it. One implementation
 // is compiled in (Win32, or the Linux stand-in driven by SORVANE_DRIVES); tests
 // replace it with a fake that injects faults.
@@ -76,9 +91,12 @@ public:
 
     // --- recycle bin (optional facility) -----------------------------------
     virtual bool recycle_bin_available() = 0;
-    virtual Result<std::vector<RecycleBinItem>> list_recycle_bin() = 0;
-    // Empties the bins of all drives: no confirmation, no progress window, no sound.
-    virtual Status empty_recycle_bin() = 0;
+    // An error means nothing could be read at all.
+    virtual Result<RecycleBinListing> list_recycle_bin() = 0;
+    // Empties the bins of all drives: no confirmation, no progress window, no
+    // sound. Reports what went and what stayed; an error means the bins could
+    // not even be looked at, and then nothing was removed.
+    virtual Result<RecycleBinEmptying> empty_recycle_bin() = 0;
 
     // Opens a file with the application associated with its type; no shell
     // parses the path. Does not wait for the application. Takes a path of the
@@ -109,11 +127,15 @@ public:
     virtual Result<FileInfo> file_info(const std::string& path) = 0;
     // Removes a file, or a link of any kind (symbolic link, junction, other
     // reparse point, to a file or to a folder): the link itself, never its
-    // target. A real directory is refused.
+    // target. A real directory is refused. A read-only file is removed too,
+    // and no file's attributes or mode change on the way (another name of
+    // the same file, elsewhere, keeps them; a removal that fails leaves
+    // them as they were).
     virtual Status remove_file(const std::string& path) = 0;
     // Removes an empty directory, or a link/junction to a directory (the link only).
     virtual Status remove_directory(const std::string& path) = 0;
     // Clears the read-only attribute (gives the owner write permission).
+    // Removal does not need it (see remove_file).
     virtual Status clear_read_only(const std::string& path) = 0;
 };
 

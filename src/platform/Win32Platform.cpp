@@ -1,6 +1,7 @@
 #include "Win32Platform.h"
 
 #include "Win32ComScope.h"
+#include "Win32DiskSpace.h"
 #include "Win32Error.h"
 #include "Win32FindHandle.h"
 #include "Win32Handle.h"
@@ -29,6 +30,7 @@ constexpr DWORD kDirectoryNotSupported = 336;
 constexpr auto kFileDispositionInfoEx = static_cast<FILE_INFO_BY_HANDLE_CLASS>(21);
 constexpr DWORD kDispositionDelete = 0x1;
 constexpr DWORD kDispositionPosixSemantics = 0x2;
+constexpr DWORD kDispositionIgnoreReadOnly = 0x10;  // Windows 10 1809 on
 struct DispositionInfoEx {
     DWORD Flags;
 };
@@ -91,23 +93,68 @@ private:
 
 // Marks a pinned entry for deletion; it goes when the handle closes. The
 // POSIX form takes the name away at once even while another program keeps
-// the file open (so that its folder can go right after); where the file
-// system does not offer it, the classic form is used. Neither ignores the
-// read-only attribute: such a file stays until clear_read_only.
-Status delete_through_handle(HANDLE h, const std::string& path)
+// the file open (so that its folder can go right after), and `extra` flags
+// (ignoring the read-only attribute) are asked for with it. Where the system
+// does not know a form, the next older one is used: the POSIX form alone,
+// then the classic one; those do not ignore the read-only attribute.
+Status delete_through_handle(HANDLE h, const std::string& path, DWORD extra)
 {
-    DispositionInfoEx ex{kDispositionDelete | kDispositionPosixSemantics};
-    if (SetFileInformationByHandle(h, kFileDispositionInfoEx, &ex, sizeof ex))
-        return {};
-    const DWORD err = GetLastError();
-    if (err != ERROR_INVALID_PARAMETER && err != ERROR_NOT_SUPPORTED && err != ERROR_INVALID_FUNCTION &&
-        err != ERROR_CALL_NOT_IMPLEMENTED)
-        return error_from_code(path, err);
+    const DWORD posix = kDispositionDelete | kDispositionPosixSemantics;
+    const DWORD forms[] = {posix | extra, posix};
+    for (std::size_t i = extra ? 0 : 1; i < 2; ++i) {
+        DispositionInfoEx ex{forms[i]};
+        if (SetFileInformationByHandle(h, kFileDispositionInfoEx, &ex, sizeof ex))
+            return {};
+        const DWORD err = GetLastError();
+        if (err != ERROR_INVALID_PARAMETER && err != ERROR_NOT_SUPPORTED && err != ERROR_INVALID_FUNCTION &&
+            err != ERROR_CALL_NOT_IMPLEMENTED)
+            return error_from_code(path, err);
+    }
     FILE_DISPOSITION_INFO classic{};
     classic.DeleteFile = TRUE;
     if (!SetFileInformationByHandle(h, FileDispositionInfo, &classic, sizeof classic))
         return last_error(path);
     return {};
+}
+
+// Sets an entry's attributes through its handle. Only the attributes that
+// can be set are passed; zero would mean "leave unchanged", so an entry left
+// with none gets NORMAL. Zero times leave the times as they are.
+bool set_attributes(HANDLE h, DWORD attributes)
+{
+    constexpr DWORD kSettable = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                                FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_OFFLINE |
+                                FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+    FILE_BASIC_INFO basic{};
+    basic.FileAttributes = attributes & kSettable;
+    if (basic.FileAttributes == 0)
+        basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
+    return SetFileInformationByHandle(h, FileBasicInfo, &basic, sizeof basic) != FALSE;
+}
+
+// The removal of a read-only file where the system cannot ignore the
+// attribute (before Windows 10 1809, file systems without the flag, Wine):
+// the attribute is cleared through the pinned handle, and put back when the
+// removal fails, or when the file lives on under another name (a hard link
+// elsewhere shares its attributes), so that no other file changes.
+Status remove_read_only_file(const std::string& path)
+{
+    auto entry = Win32PinnedEntry::open(path, DELETE | FILE_WRITE_ATTRIBUTES);
+    if (!entry)
+        return entry.error();
+    if (entry->is_directory() && !entry->is_link())
+        return error_from_code(path, kDirectoryNotSupported);
+    const DWORD original = entry->attributes();
+    if (!(original & FILE_ATTRIBUTE_READONLY))
+        return delete_through_handle(entry->handle(), path, 0);
+    BY_HANDLE_FILE_INFORMATION info{};
+    const DWORD links = GetFileInformationByHandle(entry->handle(), &info) ? info.nNumberOfLinks : 1;
+    if (!set_attributes(entry->handle(), original & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY)))
+        return last_error(path);
+    const Status removed = delete_through_handle(entry->handle(), path, 0);
+    if (!removed || links > 1)
+        set_attributes(entry->handle(), original);
+    return removed;
 }
 
 std::optional<std::wstring> wide_environment_variable(const wchar_t* name)
@@ -214,16 +261,7 @@ Result<DiskUsage> Win32Platform::query_disk_usage(const std::string& root)
             r += L'\\';
     }
     NoCriticalErrorBoxes quiet;
-    ULARGE_INTEGER available{};
-    ULARGE_INTEGER total{};
-    ULARGE_INTEGER total_free{};
-    if (!GetDiskFreeSpaceExW(r.c_str(), &available, &total, &total_free))
-        return last_error(root);
-    DiskUsage usage;
-    usage.total = total.QuadPart;
-    usage.free = total_free.QuadPart;
-    usage.used = usage.total >= usage.free ? usage.total - usage.free : 0;
-    return usage;
+    return Win32DiskSpace::query(r, root);
 }
 
 void Win32Platform::use_utf8_console()
@@ -238,12 +276,12 @@ bool Win32Platform::recycle_bin_available()
     return Win32RecycleBin::available();
 }
 
-Result<std::vector<RecycleBinItem>> Win32Platform::list_recycle_bin()
+Result<RecycleBinListing> Win32Platform::list_recycle_bin()
 {
     return Win32RecycleBin::list();
 }
 
-Status Win32Platform::empty_recycle_bin()
+Result<RecycleBinEmptying> Win32Platform::empty_recycle_bin()
 {
     return Win32RecycleBin::empty();
 }
@@ -410,12 +448,20 @@ Result<FileInfo> Win32Platform::file_info(const std::string& path)
 
 Status Win32Platform::remove_file(const std::string& path)
 {
-    auto entry = Win32PinnedEntry::open(path, DELETE);
-    if (!entry)
-        return entry.error();
-    if (entry->is_directory() && !entry->is_link())
-        return error_from_code(path, kDirectoryNotSupported);  // a real folder is remove_directory's
-    return delete_through_handle(entry->handle(), path);
+    {
+        auto entry = Win32PinnedEntry::open(path, DELETE);
+        if (!entry)
+            return entry.error();
+        if (entry->is_directory() && !entry->is_link())
+            return error_from_code(path, kDirectoryNotSupported);  // a real folder is remove_directory's
+        // A read-only file goes with its attribute untouched where the system
+        // can ignore it; elsewhere it is refused with "access denied".
+        const Status removed = delete_through_handle(entry->handle(), path, kDispositionIgnoreReadOnly);
+        if (removed || !(entry->attributes() & FILE_ATTRIBUTE_READONLY) ||
+            removed.error().code != ERROR_ACCESS_DENIED)
+            return removed;
+    }  // its handle closes before the file is opened again
+    return remove_read_only_file(path);
 }
 
 Status Win32Platform::remove_directory(const std::string& path)
@@ -427,7 +473,7 @@ Status Win32Platform::remove_directory(const std::string& path)
     // target is not touched). A non-empty folder fails with ERROR_DIR_NOT_EMPTY.
     if (!entry->is_directory())
         return error_from_code(path, ERROR_DIRECTORY);
-    return delete_through_handle(entry->handle(), path);
+    return delete_through_handle(entry->handle(), path, 0);
 }
 
 Status Win32Platform::clear_read_only(const std::string& path)
@@ -437,17 +483,7 @@ Status Win32Platform::clear_read_only(const std::string& path)
         return entry.error();
     if (!(entry->attributes() & FILE_ATTRIBUTE_READONLY))
         return {};
-    // Only the attributes that can be set are passed back; zero would mean
-    // "leave unchanged", so an entry left with none gets NORMAL. Zero times
-    // leave the times as they are.
-    constexpr DWORD kSettable = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
-                                FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_OFFLINE |
-                                FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
-    FILE_BASIC_INFO basic{};
-    basic.FileAttributes = entry->attributes() & kSettable & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY);
-    if (basic.FileAttributes == 0)
-        basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
-    if (!SetFileInformationByHandle(entry->handle(), FileBasicInfo, &basic, sizeof basic))
+    if (!set_attributes(entry->handle(), entry->attributes() & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY)))
         return last_error(path);
     return {};
 }

@@ -1,5 +1,6 @@
 #include "Win32RecycleBin.h"
 
+#include "RecycleBinComparison.h"
 #include "Win32ComPtr.h"
 #include "Win32ComScope.h"
 #include "Win32Error.h"
@@ -138,7 +139,7 @@ bool Win32RecycleBin::available()
     return f.empty && f.query;
 }
 
-Result<std::vector<RecycleBinItem>> Win32RecycleBin::list()
+Result<RecycleBinListing> Win32RecycleBin::list()
 {
     Win32ComScope com;
     if (!com.usable())
@@ -161,9 +162,10 @@ Result<std::vector<RecycleBinItem>> Win32RecycleBin::list()
                                        SHCONTF_INCLUDESUPERHIDDEN, children.put());
     if (FAILED(hr))
         return error_from_hresult(kBinName, hr);
-    std::vector<RecycleBinItem> items;
+    RecycleBinListing listing;
+    std::vector<RecycleBinItem>& items = listing.items;
     if (!children)
-        return items;  // S_FALSE: nothing to enumerate
+        return listing;  // S_FALSE: nothing to enumerate
     for (;;) {
         PITEMID_CHILD raw_child = nullptr;
         ULONG fetched = 0;
@@ -178,10 +180,19 @@ Result<std::vector<RecycleBinItem>> Win32RecycleBin::list()
     }
     if (FAILED(hr))
         return error_from_hresult(kBinName, hr);
-    return items;
+    return listing;
 }
 
-Status Win32RecycleBin::empty()
+Result<RecycleBinEmptying> Win32RecycleBin::empty()
+{
+    const auto before = list();
+    if (!before)
+        return before.error();
+    const Status emptied = empty_all();
+    return compare_recycle_bin(before->items, list(), emptied);
+}
+
+Status Win32RecycleBin::empty_all()
 {
     const BinFunctions& f = bin_functions();
     if (!f.empty)

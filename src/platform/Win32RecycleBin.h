@@ -13,9 +13,18 @@ public:
     static bool available();
     // Each item with the size it had before it was deleted, as the shell's
     // recycle-bin folder reports it.
-    static Result<std::vector<RecycleBinItem>> list();
-    // Empties every drive's bin: no confirmation, no progress window, no sound.
-    static Status empty();
+    // The shell reads all bins at once: there is no bin of its own that
+    // could be unreadable.
+    static Result<RecycleBinListing> list();
+    // Empties every drive's bin: no confirmation, no progress window, no
+    // sound. The shell empties all at once and its answer does not say what
+    // went, so the bins are listed before and after: what was listed before
+    // and is gone was removed, what is still listed stayed. Without the
+    // listing before, nothing is emptied (nothing could be reported).
+    static Result<RecycleBinEmptying> empty();
+
+private:
+    static Status empty_all();
 };
 
 }  // namespace sorvane::win32

@@ -1,12 +1,16 @@
 #include "GuiStart.h"
 
+#include "FatalMessageGuard.h"
 #include "MainWindow.h"
 #include "PlatformServices.h"
+#include "QtTranslation.h"
+#include "StackTrace.h"
 
 #include <QApplication>
 #include <QWidget>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <string>
@@ -14,7 +18,6 @@
 
 #if defined(__GLIBC__)
 #include <cxxabi.h>
-#include <execinfo.h>
 #endif
 
 namespace sorvane {
@@ -41,23 +44,6 @@ std::string current_exception_type()
     return "unknown exception";
 }
 
-// The calls that led here: as much of a trace as the platform gives.
-std::string stack_trace()
-{
-#if defined(__GLIBC__)
-    void* frames[64];
-    const int n = backtrace(frames, 64);
-    char** symbols = backtrace_symbols(frames, n);
-    std::string out;
-    for (int i = 0; i < n; ++i)
-        out += "  " + std::string(symbols ? symbols[i] : "?") + "\n";
-    std::free(symbols);
-    return out;
-#else
-    return "  (no stack trace on this platform)\n";
-#endif
-}
-
 void describe_failure(SorvaneGuiFailure* failure, const std::string& what)
 {
     if (!failure)
@@ -76,10 +62,15 @@ int GuiStart::run(int& argc, char** argv, SorvaneGuiFailure* failure)
     return run_with(argc, argv, failure, [] { return std::make_unique<MainWindow>(); });
 }
 
-int GuiStart::run_with(int& argc, char** argv, SorvaneGuiFailure* failure, const WindowFactory& make_window)
+int GuiStart::run_with(int& argc, char** argv, SorvaneGuiFailure* failure, const WindowFactory& make_window,
+                       const std::optional<QString>& qt_translations)
 {
-    if (failure)
-        std::memset(failure, 0, sizeof *failure);
+    if (failure) {
+        // The launcher's report function stays: the start may need it.
+        failure->failed = 0;
+        std::memset(failure->message, 0, sizeof failure->message);
+        std::memset(failure->trace, 0, sizeof failure->trace);
+    }
 
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling, true);
     QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps, true);
@@ -94,10 +85,14 @@ int GuiStart::run_with(int& argc, char** argv, SorvaneGuiFailure* failure, const
     std::unique_ptr<QApplication> app;
     std::unique_ptr<QWidget> window;
     try {
+        const FatalMessageGuard fatal_is_a_failure(failure);
         app = std::make_unique<QApplication>(argc, argv);
         QApplication::setApplicationName("Sorvane");
         QApplication::setOrganizationName(QString::fromUtf8("NIMBRA工作室"));
         QApplication::setAttribute(Qt::AA_UseHighDpiPixmaps, true);
+        // Before any widget exists, so that every one of Qt's texts is Chinese;
+        // without the file Qt keeps its English texts and nothing else changes.
+        (void)QtTranslation::install(*app, qt_translations ? *qt_translations : QtTranslation::default_folder());
         window = make_window();
         window->show();
     } catch (const std::exception& e) {

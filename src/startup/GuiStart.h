@@ -2,8 +2,11 @@
 
 #include "GuiModuleApi.h"
 
+#include <QString>
+
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QWidget;
 
@@ -19,8 +22,12 @@ public:
     // caught and described in `failure` (the event loop never runs then).
     static int run(int& argc, char** argv, SorvaneGuiFailure* failure);
 
-    // The same with another window, for tests.
-    static int run_with(int& argc, char** argv, SorvaneGuiFailure* failure, const WindowFactory& make_window);
+    // The same with another window, for tests, and Qt's translations taken
+    // from `qt_translations` instead of the platform's usual folder. A fatal
+    // Qt message meanwhile goes to the failure's report function, which ends
+    // the process (see FatalMessageGuard).
+    static int run_with(int& argc, char** argv, SorvaneGuiFailure* failure, const WindowFactory& make_window,
+                        const std::optional<QString>& qt_translations = std::nullopt);
 };
 
 }  // namespace sorvane

@@ -1,5 +1,6 @@
 #include "Launcher.h"
 
+#include <cstdlib>
 #include <iostream>
 #include <string>
 
@@ -15,7 +16,7 @@ const char* const kDriveEnumerationName = "GetLogicalDriveStrings 驱动器枚�
 const char* const kInstallHint1 = "   将 Qt5Core.dll、Qt5Gui.dll、Qt5Widgets.dll 复制到 sorvane.exe 所在目录";
 const char* const kInstallHint2 = "   并复制 platforms\\qwindows.dll（可用 windeployqt sorvane_gui.dll 一次完成）";
 const char* const kInstallLine = "   windeployqt sorvane_gui.dll";
-const char* const kInstallAllLine = "   windeployqt --release --no-translations sorvane_gui.dll";
+const char* const kInstallAllLine = "   windeployqt --release sorvane_gui.dll";
 #else
 const char* const kRecycleBinName = "freedesktop.org 回收站";
 const char* const kDriveEnumerationName = "SORVANE_DRIVES 驱动器映射";
@@ -120,14 +121,29 @@ int Launcher::run(int* argc, char** argv)
     out_ << "🚀 正在启动程序...\n" << std::flush;
 
     SorvaneGuiFailure failure{};
+    failure.report_and_exit = &Launcher::report_and_exit;
+    failure.report_context = this;
     const int code = module_.start(argc, argv, &failure);
     if (failure.failed) {
-        out_ << "\n❌ 启动程序时出错: " << failure.message << "\n" << std::flush;
-        err_ << failure.trace << std::flush;
-        wait_for_enter();
+        report_start_failure(failure);
         return 0;
     }
     return code;
+}
+
+void Launcher::report_start_failure(const SorvaneGuiFailure& failure)
+{
+    out_ << "\n❌ 启动程序时出错: " << failure.message << "\n" << std::flush;
+    err_ << failure.trace << std::flush;
+    wait_for_enter();
+}
+
+void Launcher::report_and_exit(const SorvaneGuiFailure* failure, void* context)
+{
+    static_cast<Launcher*>(context)->report_start_failure(*failure);
+    // Whatever the module had half built stays as it is: no destructor or
+    // exit handler runs over it. The streams were flushed above.
+    std::_Exit(0);
 }
 
 }  // namespace sorvane

@@ -27,6 +27,11 @@ public:
 
 private:
     void wait_for_enter();
+    // The error line, the trace on the error stream and the Enter prompt.
+    void report_start_failure(const SorvaneGuiFailure& failure);
+    // For a failure the module cannot return from: reports it, then ends
+    // the process with status 0, as after a failure that returned.
+    static void report_and_exit(const SorvaneGuiFailure* failure, void* context);
 
     PlatformServices& platform_;
     std::string module_folder_;

@@ -78,7 +78,8 @@ QWidget* create_about_header(QWidget* parent)
                                       .arg(kBlack, kAccent),
                                   header);
     badge->setObjectName(QStringLiteral("version_badge"));
-    layout->addWidget(badge);
+    // Centred: stretched to the title block's height it would be a tall block.
+    layout->addWidget(badge, 0, Qt::AlignVCenter);
     return header;
 }
 
@@ -224,7 +225,8 @@ QWidget* MainWindow::create_about_info_card(QWidget* parent)
     auto* separator = new QFrame(card);
     separator->setFrameShape(QFrame::HLine);
     separator->setFixedHeight(1);
-    separator->setStyleSheet(QStringLiteral("QFrame { background-color: %1; }").arg(kLine));
+    // A line frame draws its line in the text colour: both are the line's.
+    separator->setStyleSheet(QStringLiteral("QFrame { background-color: %1; color: %1; }").arg(kLine));
     layout->addWidget(separator);
 
     layout->addWidget(label_with_rule(QStringLiteral("快速操作"), heading_rule, card));

@@ -4,6 +4,7 @@
 
 #include "AnimatedButton.h"
 #include "CleanPageStyles.h"
+#include "DriveSelector.h"
 #include "GlowCard.h"
 #include "Theme.h"
 
@@ -68,7 +69,7 @@ QWidget* MainWindow::create_drive_selector()
 
     layout->addWidget(styled_label(QStringLiteral("目标磁盘:"), style::drive_label(), container));
 
-    drive_combo = new QComboBox(container);
+    drive_combo = new DriveSelector(container);
     drive_combo->setObjectName(QStringLiteral("drive_combo"));
     drive_combo->setMinimumWidth(120);
     drive_combo->setMinimumHeight(40);

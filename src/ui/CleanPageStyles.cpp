@@ -88,6 +88,8 @@ QString drive_combo()
                " padding: 0px 15px; font-size: 14px; font-weight: bold; }\n"
                "QComboBox:hover { border-color: %2; background-color: %4; }\n"
                "QComboBox::drop-down { border: none; width: 30px; }\n"
+               // The selector draws its own arrow, the same on every platform.
+               "QComboBox::down-arrow { image: none; }\n"
                "QComboBox QAbstractItemView { background-color: %1; color: %2; border: 2px solid %2;"
                " border-radius: 8px; selection-background-color: %2; selection-color: %5; }\n")
         .arg(c(kPanel), c(kAccent), c(kAccent60), c(kAccent10), c(kBlack));

@@ -148,6 +148,9 @@ private:
     void append_terminal_log(const QString& message);
     void show_large_files(const std::vector<LargeFileEntry>& files);
     void reset_after_clean();
+    // Makes `drive` the target; a change of drive drops the last scan's results.
+    void set_target_drive(const std::string& drive);
+    void clear_scan_results();
     void stop_workers_for_exit();
     std::vector<std::string> ticked_enabled_keys() const;
     std::vector<std::string> keys_to_clean() const;

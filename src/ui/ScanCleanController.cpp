@@ -3,6 +3,7 @@
 #include "MainWindow.h"
 
 #include "AnimatedButton.h"
+#include "CleanPageStyles.h"
 #include "CleanThread.h"
 #include "ScanReport.h"
 #include "ScanThread.h"
@@ -10,6 +11,8 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QLabel>
+#include <QListWidget>
 #include <QStackedWidget>
 #include <QTextEdit>
 #include <QTime>
@@ -96,6 +99,8 @@ void MainWindow::set_working_buttons(bool working)
     scan_btn->setEnabled(!working);
     clean_btn->setEnabled(!working);
     cancel_btn->setEnabled(working);
+    // A running task keeps its drive: its results must land on the drive shown.
+    drive_combo->setEnabled(!working);
 }
 
 void MainWindow::refuse_while_busy()
@@ -115,8 +120,7 @@ void MainWindow::on_drive_changed(int index)
 {
     if (index < 0)
         return;
-    current_drive = drive_combo->itemData(index).toString().toStdString();
-    cleaner.set_current_drive(current_drive);
+    set_target_drive(drive_combo->itemData(index).toString().toStdString());
     // The fixed root on purpose: these boxes follow the C:\ that their
     // folders are looked up on, not the engine's SystemDrive.
     const bool system = current_drive == "C:\\";
@@ -124,6 +128,30 @@ void MainWindow::on_drive_changed(int index)
         if (is_system_only(key))
             box->setEnabled(system);  // the tick stays as it is
     }
+}
+
+void MainWindow::set_target_drive(const std::string& drive)
+{
+    // Results belong to the drive they were scanned on: kept for another
+    // drive, a clean of that drive would work from them.
+    if (drive != current_drive)
+        clear_scan_results();
+    current_drive = drive;
+    cleaner.set_current_drive(current_drive);
+}
+
+void MainWindow::clear_scan_results()
+{
+    if (!scan_results.empty()) {
+        status_label->setText(QStringLiteral("就绪 - 请选择清理项目并点击扫描"));
+        status_label->setStyleSheet(clean_page_style::status_ready());
+    }
+    scan_results.clear();
+    result_list->clear();
+    large_files_text->clear();
+    large_files_text->hide();
+    total_size_label->setText(QStringLiteral("可清理: 0 MB"));
+    file_count_label->setText(QStringLiteral("文件数: 0"));
 }
 
 void MainWindow::select_all()
@@ -142,11 +170,17 @@ void MainWindow::deselect_all()
 
 void MainWindow::switch_to_drive_clean(const std::string& drive)
 {
-    current_drive = drive;
-    cleaner.set_current_drive(drive);
+    if (worker_busy() && drive != current_drive) {
+        // The running task keeps its drive, and so do its results.
+        switch_page(1);
+        refuse_while_busy();
+        return;
+    }
     const int index = drive_combo->findData(QString::fromStdString(drive));
     if (index >= 0)
         drive_combo->setCurrentIndex(index);  // runs on_drive_changed only if the index changes
+    else
+        set_target_drive(drive);
     switch_page(1);
     show_notification(QStringLiteral("已切换到 %1 盘清理界面").arg(QString::fromStdString(drive)),
                       QStringLiteral("success"), 3000);

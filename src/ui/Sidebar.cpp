@@ -22,7 +22,8 @@ QFrame* create_separator(QWidget* parent, int height)
     auto* line = new QFrame(parent);
     line->setFrameShape(QFrame::HLine);
     line->setFixedHeight(height);
-    line->setStyleSheet(QStringLiteral("background-color: %1;").arg(theme::kLine));
+    // A line frame draws its line in the text colour: both are the line's.
+    line->setStyleSheet(QStringLiteral("background-color: %1; color: %1;").arg(theme::kLine));
     return line;
 }
 

@@ -38,6 +38,22 @@ void CleanThread::log(const QString& message)
 
 void CleanThread::run()
 {
+    // Whatever escapes, a standard exception or anything else, must neither
+    // end the process in the middle of a clean nor leave the window waiting:
+    // it is logged and the clean ends as usual.
+    try {
+        clean_all();
+        return;
+    } catch (const std::exception& e) {
+        log(QStringLiteral("[错误] 清理出错: ") + QString::fromUtf8(e.what()));
+    } catch (...) {
+        log(QStringLiteral("[错误] 清理出错: unknown error"));
+    }
+    emit clean_finished(1);
+}
+
+void CleanThread::clean_all()
+{
     const int total = static_cast<int>(items_to_clean.size());
     log(QStringLiteral("[系统] 开始清理任务，目标磁盘: ") + text(cleaner.current_drive()));
     log(QStringLiteral("[系统] 共 %1 个清理项目").arg(total));
@@ -76,6 +92,9 @@ void CleanThread::run()
         } catch (const std::exception& e) {
             failed = true;
             failure = QString::fromUtf8(e.what());
+        } catch (...) {
+            failed = true;
+            failure = QStringLiteral("unknown error");
         }
         if (failed) {
             const QString msg = QStringLiteral("清理 %1 失败: %2").arg(name, failure);

@@ -29,6 +29,7 @@ protected:
     void run() override;
 
 private:
+    void clean_all();
     void log(const QString& message);
 
     std::vector<std::string> items_to_clean;

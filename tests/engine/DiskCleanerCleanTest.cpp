@@ -5,6 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -89,12 +95,14 @@ TEST_F(CleanTest, PrefetchRemovesDirectPfFilesAndSkipsWhatFails)
     d.fake.removal_failing.insert("C:\\Windows\\Prefetch\\locked.pf");
     d.fake.size_unreadable.insert("C:\\Windows\\Prefetch\\unsized.pf");
 
-    EXPECT_TRUE(cleaned(cleaner().clean_prefetch(), 2, 120));  // failures are not counted
+    // The refused and the locked file count as failed; the unsized one was
+    // never tried (the scan did not count it either).
+    EXPECT_TRUE(cleaned(cleaner().clean_prefetch(), 2, 120, 2));
     EXPECT_FALSE(d.exists("C:\\Windows\\Prefetch\\A.EXE-1.pf"));
     EXPECT_FALSE(d.exists("C:\\Windows\\Prefetch\\B.pf"));
     for (const char* kept : {"C.PF", "Layout.ini", "sub\\deep.pf", "refused.pf", "locked.pf", "unsized.pf"})
         EXPECT_TRUE(d.exists(std::string(kPrefetch) + "\\" + kept)) << kept;
-    EXPECT_TRUE(cleaned(cleaner().clean_prefetch(), 0, 0));  // nothing left to take
+    EXPECT_TRUE(cleaned(cleaner().clean_prefetch(), 0, 0, 2));  // nothing left to take; the two still stay
 }
 
 TEST_F(CleanTest, UnlistableDirectLocationFailsAndClean_categoryPrintsTheError)
@@ -109,10 +117,13 @@ TEST_F(CleanTest, UnlistableDirectLocationFailsAndClean_categoryPrintsTheError)
         d.set_mtime_ns(c.file, kNow - 90 * kDay);
         d.fake.unlistable.insert(c.folder);
         std::string out;
-        EXPECT_TRUE(cleaned(printing([&] { return cleaner().clean_category(c.key); }, out), 0, 0)) << c.key;
+        const CleanSummary summary = printing([&] { return cleaner().clean_category(c.key); }, out);
+        EXPECT_TRUE(cleaned(summary, 0, 0)) << c.key;
         const std::string expected =
             std::string("清理") + c.key + "时出错: " + permission_denied_error(c.folder).text() + "\n";
         EXPECT_EQ(out, expected);
+        // The reason travels with the summary too, for callers that report it.
+        EXPECT_EQ(summary.error, permission_denied_error(c.folder).text()) << c.key;
         EXPECT_TRUE(d.exists(c.file)) << c.key;
     }
     EXPECT_FALSE(cleaner().clean_prefetch().ok());
@@ -170,7 +181,7 @@ TEST_F(CleanTest, ThumbnailsAndLogsRemoveWhatTheirFiltersSelect)
     for (const Case& c : logs)
         d.file(c.path, c.size);
     d.fake.removal_refused.insert("C:\\Windows\\Logs\\CBS\\CBS.log");
-    EXPECT_TRUE(cleaned(cleaner().clean_windows_logs(), 1, 1));
+    EXPECT_TRUE(cleaned(cleaner().clean_windows_logs(), 1, 1, 1));
     EXPECT_TRUE(d.exists("C:\\Windows\\Logs\\CBS\\CBS.log"));
     d.fake.removal_refused.clear();
     EXPECT_TRUE(cleaned(cleaner().clean_windows_logs(), 1, 4));
@@ -222,20 +233,22 @@ TEST_F(CleanTest, TempRemovesReadOnlyFilesCountsRefusalsAndPrunesEmptiedFolders)
     d.file(t + "\\locked\\in-use.tmp", 1);
     d.file(t + "\\unsized.tmp", 999);
     d.fake.removal_refused.insert(t + "\\keep\\refused.tmp");
+    // Removal needs no attribute cleared first: the clean never asks for it.
     d.fake.clear_read_only_refused.insert(t + "\\attr-refused.tmp");
     d.fake.removal_failing.insert(t + "\\locked\\in-use.tmp");  // not a permission failure
     d.fake.size_unreadable.insert(t + "\\unsized.tmp");
 
     std::string out;
     const CleanResult result = printing([&] { return cleaner().clean_temp_files(); }, out);
-    // Removed: a, ro, deep, inner\x, unsized (size 0). Failed: the two refusals.
-    EXPECT_TRUE(cleaned(result, 5, 1048576 + 524288 + 2, 2));
-    EXPECT_EQ(out, "清理临时文件: 删除了 5 个文件，共 1.50 MB，失败 2 个\n");
+    // Removed: a, ro, deep, inner\x, attr-refused, unsized (size 0). Failed:
+    // the refusal and the file held open by another program.
+    EXPECT_TRUE(cleaned(result, 6, 1048576 + 524288 + 3, 2));
+    EXPECT_EQ(out, "清理临时文件: 删除了 6 个文件，共 1.50 MB，失败 2 个\n");
 
     EXPECT_TRUE(d.exists(kUserTemp));  // the location itself stays
-    for (const char* gone : {"a.tmp", "ro.tmp", "one", "already-empty", "keep\\inner", "unsized.tmp"})
+    for (const char* gone : {"a.tmp", "ro.tmp", "one", "already-empty", "keep\\inner", "attr-refused.tmp", "unsized.tmp"})
         EXPECT_FALSE(d.exists(t + "\\" + gone)) << gone;
-    for (const char* kept : {"keep\\refused.tmp", "attr-refused.tmp", "locked\\in-use.tmp"})
+    for (const char* kept : {"keep\\refused.tmp", "locked\\in-use.tmp"})
         EXPECT_TRUE(d.exists(t + "\\" + kept)) << kept;
 }
 
@@ -283,6 +296,29 @@ TEST_F(CleanTest, TempTakesTheLocalFolderBesideAppData)
     EXPECT_FALSE(d.exists("C:\\Users\\me\\AppData\\Local\\Temp\\x.tmp"));
     EXPECT_TRUE(d.exists("C:\\Users\\me\\AppData\\Roaming\\settings.ini"));
 }
+
+#ifndef _WIN32
+// A name in the temporary folder may be a hard link to a file elsewhere (a
+// configuration file only its owner may read). Removing that name must not
+// change the file's mode: removal needs no write permission on the file.
+TEST_F(CleanTest, TempLeavesTheModeOfAFileLinkedInFromElsewhere)
+{
+    d.fake.set_env("TEMP", std::string(kUserTemp));
+    d.file("C:\\etc\\sudoers", 10);
+    d.dir(kUserTemp);
+    const std::string outside = d.native("C:\\etc\\sudoers").string();
+    ASSERT_EQ(::chmod(outside.c_str(), 0440), 0);
+    ASSERT_EQ(::link(outside.c_str(), d.native(std::string(kUserTemp) + "\\linked.tmp").c_str()), 0);
+
+    std::string out;
+    EXPECT_TRUE(cleaned(printing([&] { return cleaner().clean_temp_files(); }, out), 1, 10));
+    EXPECT_FALSE(d.exists(std::string(kUserTemp) + "\\linked.tmp"));
+    struct stat st {};
+    ASSERT_EQ(::stat(outside.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0440u);
+    EXPECT_EQ(st.st_nlink, 1u);
+}
+#endif
 
 namespace {
 
@@ -341,7 +377,7 @@ TEST_F(CleanTest, TempNeverCleansRelativeToTheWorkingDirectoryOrAWholeDrive)
 
 // --- recycle bin -----------------------------------------------------------------------
 
-TEST_F(CleanTest, RecycleBinReportsWhatItHeldBeforeEmptying)
+TEST_F(CleanTest, RecycleBinReportsWhatItRemoved)
 {
     d.fake.recycle_bin_items = std::vector<RecycleBinItem>{
         {"a", std::uint64_t{1048576}}, {"b", std::nullopt}, {"c", std::uint64_t{524288}}};
@@ -352,23 +388,44 @@ TEST_F(CleanTest, RecycleBinReportsWhatItHeldBeforeEmptying)
     EXPECT_TRUE(cleaned(cleaner().clean_category("recycle_bin"), 0, 0));  // already empty
 }
 
-TEST_F(CleanTest, RecycleBinFailuresReportZero)
+TEST_F(CleanTest, APartialEmptyReportsWhatWentAndWhatStayed)
 {
+    // One item refuses, and one drive's bin cannot be read at all: the rest
+    // still goes and is counted; the two that stayed count as failed and
+    // the first reason is printed.
+    d.fake.recycle_bin_items = std::vector<RecycleBinItem>{
+        {"a", std::uint64_t{1048576}}, {"kept", std::uint64_t{7}}, {"c", std::uint64_t{524288}}};
+    d.fake.recycle_bin_kept = {"kept"};
+    d.fake.recycle_bin_unreadable = {"/d/.Trash-0/files"};
+    std::string out;
+    EXPECT_TRUE(cleaned(printing([&] { return cleaner().clean_category("recycle_bin"); }, out), 2, 1572864, 2));
+    EXPECT_EQ(out, "清空回收站时出错: Permission denied: kept\n");
+    ASSERT_EQ(d.fake.recycle_bin_items->size(), 1u);
+    EXPECT_EQ(d.fake.recycle_bin_items->front().path, "kept");
+}
+
+TEST_F(CleanTest, RecycleBinFailures)
+{
+    // The emptying fails: everything stays, and counts as failed.
     d.fake.recycle_bin_items = std::vector<RecycleBinItem>{{"a", std::uint64_t{100}}};
     d.fake.recycle_bin_empty_fails = true;
     std::string out;
-    EXPECT_TRUE(cleaned(printing([&] { return cleaner().clean_category("recycle_bin"); }, out), 0, 0));
+    EXPECT_TRUE(cleaned(printing([&] { return cleaner().clean_category("recycle_bin"); }, out), 0, 0, 1));
     EXPECT_EQ(out, "清空回收站时出错: recycle bin cannot be emptied: recycle bin\n");
     EXPECT_EQ(d.fake.recycle_bin_items->size(), 1u);
 
-    // Unreadable but emptied: nothing was measured.
+    // The bins cannot even be looked at: nothing is removed, and the
+    // category fails as a whole.
     d.fake.recycle_bin_empty_fails = false;
     d.fake.recycle_bin_list_fails = true;
-    EXPECT_TRUE(cleaned(printing([&] { return cleaner().clean_recycle_bin(); }, out), 0, 0));
-    EXPECT_TRUE(d.fake.recycle_bin_items->empty());
+    const CleanResult unknown = cleaner().clean_recycle_bin();
+    ASSERT_FALSE(unknown.ok());
+    EXPECT_EQ(unknown.error().text(), "recycle bin cannot be read: recycle bin");
+    EXPECT_EQ(printing([&] { return cleaner().clean_category("recycle_bin"); }, out).cleaned_count, 0);
+    EXPECT_EQ(out, "清理recycle_bin时出错: recycle bin cannot be read: recycle bin\n");
+    EXPECT_EQ(d.fake.recycle_bin_items->size(), 1u);
 
     // Missing facility: nothing happens, nothing is printed.
-    d.fake.recycle_bin_items = std::vector<RecycleBinItem>{{"a", std::uint64_t{100}}};
     d.fake.recycle_bin_list_fails = false;
     d.fake.recycle_bin_missing = true;
     EXPECT_TRUE(cleaned(printing([&] { return cleaner().clean_recycle_bin(); }, out), 0, 0));
@@ -378,7 +435,7 @@ TEST_F(CleanTest, RecycleBinFailuresReportZero)
 
 // --- browser caches ----------------------------------------------------------------------
 
-TEST_F(CleanTest, BrowserCacheRemovesChromeAndEdgeCacheTreesAndReportsWhatItMeasured)
+TEST_F(CleanTest, BrowserCacheRemovesChromeAndEdgeCacheTreesAndReportsWhatWent)
 {
     const std::string chrome = kChromeCache;
     const std::string edge = kEdgeCache;
@@ -393,7 +450,8 @@ TEST_F(CleanTest, BrowserCacheRemovesChromeAndEdgeCacheTreesAndReportsWhatItMeas
     d.file("C:\\Users\\me\\AppData\\Local\\Mozilla\\Firefox\\Profiles\\p.default\\cache2\\entries\\e", 1);
     d.fake.size_unreadable.insert(chrome + "\\Cache_Data\\unsized");
 
-    EXPECT_TRUE(cleaned(cleaner().clean_category("browser_cache"), 4, 15));
+    // The file of unknown size went too: it counts, with no bytes.
+    EXPECT_TRUE(cleaned(cleaner().clean_category("browser_cache"), 5, 15));
     EXPECT_FALSE(d.exists(chrome));
     EXPECT_FALSE(d.exists(edge));
     EXPECT_TRUE(d.exists("C:\\Users\\me\\AppData\\Local\\Microsoft\\Edge\\User Data\\Default"));
@@ -402,18 +460,107 @@ TEST_F(CleanTest, BrowserCacheRemovesChromeAndEdgeCacheTreesAndReportsWhatItMeas
     EXPECT_TRUE(d.exists("C:\\Users\\me\\AppData\\Local\\Mozilla\\Firefox\\Profiles\\p.default\\cache2\\entries\\e"));
 }
 
-TEST_F(CleanTest, BrowserCacheCountsWhatItMeasuredEvenWhereRemovalFails)
+TEST_F(CleanTest, BrowserCacheCountsOnlyWhatWentAndTheRestAsFailed)
 {
     const std::string chrome = kChromeCache;
     d.file(chrome + "\\a", 1);
     d.file(chrome + "\\sub\\locked", 2);
     d.file(chrome + "\\sub\\b", 4);
     d.fake.removal_failing.insert(chrome + "\\sub\\locked");
-    EXPECT_TRUE(cleaned(cleaner().clean_browser_cache(), 3, 7));
+    EXPECT_TRUE(cleaned(cleaner().clean_browser_cache(), 2, 5, 1));
     EXPECT_TRUE(d.exists(chrome + "\\sub\\locked"));
     EXPECT_FALSE(d.exists(chrome + "\\a"));
     EXPECT_FALSE(d.exists(chrome + "\\sub\\b"));
     d.fake.unlistable.insert(chrome);  // a cache that cannot be read is passed over
     EXPECT_TRUE(cleaned(cleaner().clean_browser_cache(), 0, 0));
     EXPECT_TRUE(d.exists(chrome + "\\sub\\locked"));
+}
+
+// --- failures and totals ------------------------------------------------------------------
+
+TEST_F(CleanTest, EveryCleanCountsAFileThatStayedAsFailedAndLeavesItOutOfItsFigures)
+{
+    // A file held open by another program (a sharing violation, not a
+    // refusal) beside one that can go, in each clean's own location.
+    struct Case { const char* key; std::string folder; const char* removable; const char* locked; };
+    const std::string explorer = "C:\\Users\\me\\AppData\\Local\\Microsoft\\Windows\\Explorer";
+    const Case cases[] = {
+        {"temp", kUserTemp, "a.tmp", "sub\\in-use.tmp"},
+        {"prefetch", kPrefetch, "A.pf", "B.pf"},
+        {"downloads", kDownloads, "old.zip", "old-open.zip"},
+        {"thumbnails", explorer, "thumbcache_1.db", "thumbcache_2.db"},
+        {"windows_logs", "C:\\Windows\\Logs", "a.log", "b.log"},
+        {"browser_cache", kChromeCache, "data_0", "sub\\data_1"},
+        {"system_cache", "C:\\Windows\\SoftwareDistribution\\Download", "a.cab", "b.cab"},
+        {"old_updates", "C:\\Windows\\WinSxS\\Backup", "a.manifest", "b.manifest"},
+    };
+    d.fake.set_env("TEMP", std::string(kUserTemp));
+    for (const Case& c : cases) {
+        const std::string removable = c.folder + "\\" + c.removable;
+        const std::string locked = c.folder + "\\" + c.locked;
+        d.file(removable, 2);
+        d.file(locked, 4);
+        d.set_mtime_ns(removable, kNow - 90 * kDay);
+        d.set_mtime_ns(locked, kNow - 90 * kDay);
+        d.fake.removal_failing.insert(locked);
+        std::string out;
+        const CleanSummary summary = printing([&] { return cleaner().clean_category(c.key); }, out);
+        EXPECT_TRUE(cleaned(summary, 1, 2, 1)) << c.key;
+        EXPECT_FALSE(summary.error) << c.key;
+        EXPECT_FALSE(d.exists(removable)) << c.key;
+        EXPECT_TRUE(d.exists(locked)) << c.key;
+    }
+}
+
+namespace {
+
+// Reports chosen sizes for some files, in listings and file queries alike,
+// as a file system with sparse files of any size would.
+class LargeSizePlatform : public FakePlatform {
+public:
+    std::map<std::string, std::uint64_t> sizes;  // by file name
+
+    Result<std::vector<DirEntry>> list_directory(const std::string& path, bool details) override
+    {
+        auto listed = FakePlatform::list_directory(path, details);
+        if (listed && details) {
+            for (DirEntry& e : *listed) {
+                const auto it = sizes.find(e.name);
+                if (it != sizes.end())
+                    e.size = it->second;
+            }
+        }
+        return listed;
+    }
+    Result<FileInfo> file_info(const std::string& path) override
+    {
+        auto info = FakePlatform::file_info(path);
+        const auto it = sizes.find(path.substr(path.rfind('\\') + 1));
+        if (info && it != sizes.end())
+            info->size = it->second;
+        return info;
+    }
+};
+
+}  // namespace
+
+TEST_F(CleanTest, ByteTotalsPastSixtyFourBitsDoNotWrapInScansOrCleans)
+{
+    LargeSizePlatform platform;
+    platform.map_drive('C', d.tree.windows_path("C"));
+    constexpr std::uint64_t kLargest = 9223372036854775807ULL;  // the largest file size there is
+    for (const char* name : {"a.pf", "b.pf", "c.pf"}) {
+        d.file(std::string(kPrefetch) + "\\" + name, 1);
+        platform.sizes[name] = kLargest;
+    }
+    const double expected_mib = 3.0 * static_cast<double>(kLargest) / 1048576.0;  // 24 EiB
+    DiskCleaner cleaner(platform);
+    const ScanResult scanned = cleaner.scan_prefetch();
+    ASSERT_TRUE(scanned.ok());
+    EXPECT_EQ(scanned->count, 3);
+    EXPECT_DOUBLE_EQ(scanned->size_mb, expected_mib);
+    const CleanResult removed = cleaner.clean_prefetch();
+    ASSERT_TRUE(removed.ok());
+    EXPECT_EQ(removed->cleaned_count, 3);
+    EXPECT_DOUBLE_EQ(removed->cleaned_mb, expected_mib);
 }

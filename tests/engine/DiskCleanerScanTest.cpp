@@ -330,6 +330,12 @@ TEST_F(ScanTest, RecycleBinCountsEveryItemAndSumsTheKnownSizes)
         {"D:\\$Recycle.Bin\\S-1\\$R3.iso", std::uint64_t{1048576}},
     };
     EXPECT_TRUE(measured(cleaner().scan_recycle_bin(), 3, 1048676));
+    // One bin that cannot be read leaves the others counted, and says so.
+    d.fake.recycle_bin_unreadable = {"/d/.Trash-0/files"};
+    ::testing::internal::CaptureStdout();
+    EXPECT_TRUE(measured(cleaner().scan_recycle_bin(), 3, 1048676));
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "读取回收站时出错: Not a directory: /d/.Trash-0/files\n");
+    d.fake.recycle_bin_unreadable.clear();
     d.fake.recycle_bin_list_fails = true;
     EXPECT_TRUE(measured(cleaner().scan_recycle_bin(), 0, 0));
     d.fake.recycle_bin_list_fails = false;

@@ -3,11 +3,14 @@
 #include "DiskCleaner.h"
 #include "EngineTestHelpers.h"
 #include "FixtureDrive.h"
-#include "PrivateMounts.h"
+#include "ChildProcess.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <string>
+#include <sys/mount.h>
 
 using namespace sorvane;
 using namespace sorvane::testing;
@@ -16,6 +19,14 @@ namespace {
 
 constexpr const char* kUserTemp = "C:\\Users\\me\\AppData\\Local\\Temp";
 constexpr const char* kChromeCache = "C:\\Users\\me\\AppData\\Local\\Google\\Chrome\\User Data\\Default\\Cache";
+
+// Bind-mounts `from` onto `onto`: the failure as text, or nothing.
+std::string bind_mount(const std::string& from, const std::string& onto)
+{
+    if (::mount(from.c_str(), onto.c_str(), nullptr, MS_BIND, nullptr) != 0)
+        return "bind mount of " + from + " onto " + onto + " failed: " + std::strerror(errno) + "\n";
+    return {};
+}
 
 }  // namespace
 
@@ -36,7 +47,7 @@ TEST(MountPointClean, TempAndBrowserCacheCleansLeaveABoundFolderWhole)
     d.file(std::string(kChromeCache) + "\\index", 1);
     d.dir(std::string(kChromeCache) + "\\Cache_Data\\Documents");
 
-    const auto outcome = run_with_private_mounts([&]() -> std::string {
+    const auto outcome = run_in_child([&]() -> std::string {
         std::string failures;
         failures += bind_mount(d.native("C:\\Users\\me\\Documents"), d.native("C:\\Windows\\Temp\\work\\Documents"));
         failures += bind_mount(d.native("C:\\Users\\me\\Pictures"), d.native(std::string(kUserTemp) + "\\Pictures"));
@@ -70,10 +81,10 @@ TEST(MountPointClean, TempAndBrowserCacheCleansLeaveABoundFolderWhole)
                 failures += "not removed: " + gone + "\n";
         }
         return failures;
-    });
+    }, true);
     if (outcome.skipped)
-        GTEST_SKIP() << outcome.text;
-    EXPECT_EQ(outcome.text, "");
+        GTEST_SKIP() << outcome.message;
+    EXPECT_EQ(outcome.message, "");
 }
 
 #endif

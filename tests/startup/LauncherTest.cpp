@@ -7,6 +7,8 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <sys/wait.h>
 
@@ -32,14 +34,17 @@ fs::path install(FixtureTree& tree, const char* module)
 
 struct RunResult {
     std::string out;
-    int status = -1;
+    std::string err;
+    int status = -1;  // -1 also when a signal ended it
 };
 
-// Runs a command line with no input (Enter at once) and collects stdout.
+// Runs a command line with no input (Enter at once) and collects stdout and stderr.
 RunResult run_command(const std::string& command)
 {
     RunResult r;
-    FILE* pipe = ::popen((command + " </dev/null 2>/dev/null").c_str(), "r");
+    FixtureTree scratch;
+    const fs::path err_file = scratch.native("stderr.txt");
+    FILE* pipe = ::popen((command + " </dev/null 2>'" + err_file.string() + "'").c_str(), "r");
     if (!pipe)
         return r;
     char buf[4096];
@@ -48,6 +53,8 @@ RunResult run_command(const std::string& command)
         r.out.append(buf, n);
     const int st = ::pclose(pipe);
     r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    std::ifstream err(err_file);
+    r.err.assign(std::istreambuf_iterator<char>(err), std::istreambuf_iterator<char>());
     return r;
 }
 
@@ -161,5 +168,27 @@ TEST(LauncherBinary, WithTheRealModuleTheWindowOpensAndKeepsRunning)
     EXPECT_EQ(r.status, 124) << r.out;
     EXPECT_NE(r.out.find("✓ Qt5 已安装 (Qt 5."), std::string::npos);
     EXPECT_NE(r.out.find("\n✅ 所有依赖已就绪\n🚀 正在启动程序...\n"), std::string::npos);
+}
+
+TEST(LauncherBinary, AFatalQtMessageDuringTheStartIsReportedLikeAnError)
+{
+    // No platform plugin of that name: Qt gives up inside the application
+    // object's constructor with a fatal message, which would abort.
+    const fs::path launcher = SORVANE_LAUNCHER_PATH;
+    const RunResult r = run_command("QT_QPA_PLATFORM=bogus " + launcher.string());
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    const std::string qt_message = "no Qt platform plugin could be initialized";
+    const std::string error_line = "🚀 正在启动程序...\n\n❌ 启动程序时出错: ";
+    const std::size_t at = r.out.find(error_line);
+    ASSERT_NE(at, std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(qt_message, at), std::string::npos) << r.out;  // Qt's own words are the error text
+    EXPECT_TRUE(ends_with(r.out, "\n按Enter键退出...")) << r.out;
+    // The trace: where Qt gave up, ending with its message.
+    const std::size_t trace = r.err.find("Traceback (qFatal):\n");
+    ASSERT_NE(trace, std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("QGuiApplicationPrivate", trace), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("qFatal: This application failed to start because " + qt_message, trace),
+              std::string::npos)
+        << r.err;
 }
 #endif

@@ -140,24 +140,60 @@ bool FakePlatform::recycle_bin_available()
     return !recycle_bin_missing;
 }
 
-Result<std::vector<RecycleBinItem>> FakePlatform::list_recycle_bin()
+namespace {
+
+SysError unreadable_bin_error(const std::string& bin)
+{
+    return make_error(bin, 20, "Not a directory", false);
+}
+
+}  // namespace
+
+Result<RecycleBinListing> FakePlatform::list_recycle_bin()
 {
     if (recycle_bin_list_fails)
         return make_error("recycle bin", 5, "recycle bin cannot be read", false);
-    if (recycle_bin_items)
-        return *recycle_bin_items;
-    return inner_->list_recycle_bin();
+    if (!recycle_bin_items)
+        return inner_->list_recycle_bin();
+    RecycleBinListing listing;
+    listing.items = *recycle_bin_items;
+    for (const std::string& bin : recycle_bin_unreadable)
+        listing.unreadable.push_back(unreadable_bin_error(bin));
+    return listing;
 }
 
-Status FakePlatform::empty_recycle_bin()
+Result<RecycleBinEmptying> FakePlatform::empty_recycle_bin()
 {
-    if (recycle_bin_empty_fails)
-        return make_error("recycle bin", 5, "recycle bin cannot be emptied", false);
-    if (recycle_bin_items) {
-        recycle_bin_items->clear();
-        return {};
+    if (recycle_bin_list_fails)
+        return make_error("recycle bin", 5, "recycle bin cannot be read", false);
+    if (!recycle_bin_items) {
+        if (recycle_bin_empty_fails)
+            return make_error("recycle bin", 5, "recycle bin cannot be emptied", false);
+        return inner_->empty_recycle_bin();
     }
-    return inner_->empty_recycle_bin();
+    RecycleBinEmptying result;
+    const auto fail = [&result](const SysError& e) {
+        ++result.failed;
+        if (!result.error)
+            result.error = e;
+    };
+    std::vector<RecycleBinItem> stayed;
+    for (const RecycleBinItem& item : *recycle_bin_items) {
+        if (recycle_bin_empty_fails) {
+            fail(make_error("recycle bin", 5, "recycle bin cannot be emptied", false));
+            stayed.push_back(item);
+        } else if (recycle_bin_kept.count(item.path)) {
+            fail(permission_denied_error(item.path));
+            stayed.push_back(item);
+        } else {
+            ++result.removed;
+            result.removed_bytes += item.size.value_or(0);
+        }
+    }
+    for (const std::string& bin : recycle_bin_unreadable)
+        fail(unreadable_bin_error(bin));
+    *recycle_bin_items = std::move(stayed);
+    return result;
 }
 
 Status FakePlatform::open_with_default_app(const std::string& native_path)

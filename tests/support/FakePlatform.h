@@ -48,11 +48,16 @@ public:
     std::optional<Result<bool>> elevated;       // default: not elevated
     std::map<std::string, Result<DiskUsage>> disk_usage;  // by root; others go to the inner platform
     bool recycle_bin_missing = false;
+    // Nothing can be read: listing and emptying both fail as a whole, and
+    // emptying removes nothing (as when the real ones cannot look at a bin).
     bool recycle_bin_list_fails = false;
+    // The shell's "empty" fails: every item stays, the error names the bin.
     bool recycle_bin_empty_fails = false;
-    // When set, the bin holds these items (and emptying clears the list);
-    // otherwise the inner platform's bin is used.
+    // When set, the bin holds these items (and emptying takes out those it
+    // removed); otherwise the inner platform's bin is used.
     std::optional<std::vector<RecycleBinItem>> recycle_bin_items;
+    std::set<std::string> recycle_bin_kept;          // item paths whose removal fails
+    std::vector<std::string> recycle_bin_unreadable;  // bins whose content cannot be read
 
     std::vector<std::string> opened_paths() const;
     int list_calls() const;
@@ -65,8 +70,8 @@ public:
     Status set_dpi_awareness() override;
     Result<DiskUsage> query_disk_usage(const std::string& root) override;
     bool recycle_bin_available() override;
-    Result<std::vector<RecycleBinItem>> list_recycle_bin() override;
-    Status empty_recycle_bin() override;
+    Result<RecycleBinListing> list_recycle_bin() override;
+    Result<RecycleBinEmptying> empty_recycle_bin() override;
     Status open_with_default_app(const std::string& native_path) override;
     std::optional<std::string> environment_variable(const std::string& name) override;
     std::optional<std::string> home_directory() override;

@@ -615,6 +615,8 @@ void CleanPageTest::confirmation_text()
     MainWindow& w = f.w();
     w.show();
     w.switch_page(1);
+    if (on_d)
+        w.drive_combo->setCurrentIndex(1);  // before the scan: a change of drive drops its results
     ScanResults results;
     for (const QString& entry : scanned) {
         const std::string key = entry.section('=', 0, 0).toStdString();
@@ -624,8 +626,6 @@ void CleanPageTest::confirmation_text()
     w.checkbox("large_files")->setChecked(true);
     for (const QString& key : unticked)
         w.checkbox(key.toStdString())->setChecked(false);
-    if (on_d)
-        w.drive_combo->setCurrentIndex(1);
     const QString status = w.status_label->text();
 
     f.click(w.clean_btn);  // answered No

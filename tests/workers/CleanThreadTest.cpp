@@ -16,6 +16,14 @@ const QString kPrefetch = QStringLiteral("⚡ 预读取文件");
 const QString kEmptyFolders = QStringLiteral("📂 空文件夹清理");
 const QString kRecycleBin = QStringLiteral("\U0001F5D1\uFE0F 回收站");
 
+// A bin whose emptying fails with something that is not a standard
+// exception: no platform reports that as a value, but nothing may bring the
+// whole clean down either.
+class ThrowingBinPlatform : public ObservedPlatform {
+public:
+    Status empty_recycle_bin() override { throw 42; }
+};
+
 }  // namespace
 
 class CleanThreadTest : public QObject {
@@ -98,6 +106,26 @@ private slots:
         QCOMPARE(ev.value(9), QStringLiteral("log [系统] 清理完成! 总计清理 1 个文件，释放 3.00 MB"));
         QCOMPARE(ev.last(), QStringLiteral("clean_finished 1"));
         QVERIFY(tree->exists("C/Windows/Prefetch/A.pf"));
+    }
+
+    void any_exception_fails_only_its_category()
+    {
+        guard.reset();
+        platform = std::make_unique<ThrowingBinPlatform>();
+        platform->map_drive('C', tree->windows_path("C"));
+        platform->recycle_bin_items = std::vector<RecycleBinItem>{{"x", MiB}};
+        guard = std::make_unique<ScopedPlatformOverride>(*platform);
+        tree->write_file("C/Windows/Prefetch/A.pf", MiB);
+        CleanThread worker({"recycle_bin", "prefetch"}, "C:\\");
+        WorkerRecorder rec;
+        run_to_end(worker, rec);
+        const QStringList ev = rec.normalized();
+        const QString failure = QStringLiteral("清理 ") + kRecycleBin + QStringLiteral(" 失败: unknown error");
+        QCOMPARE(ev.value(4), QStringLiteral("log [错误] ") + failure);
+        QCOMPARE(ev.value(5), QStringLiteral("progress 50 ") + failure);
+        QVERIFY2(ev.value(8).startsWith(QStringLiteral("log [完成] ") + kPrefetch), qPrintable(ev.value(8)));
+        QCOMPARE(ev.last(), QStringLiteral("clean_finished 1"));
+        QVERIFY(!tree->exists("C/Windows/Prefetch/A.pf"));  // the next category was still cleaned
     }
 
     void single_item_reports_100_at_its_start()

@@ -1,22 +1,33 @@
-// Pictures of the three pages for the documentation. Runs the real window
-// over whatever drives the environment maps (scripts/screenshots.sh builds a
-// demo drive and sets SORVANE_DRIVES, HOME, TEMP... before starting this) and
-// drives it only through its own buttons.
+// Pictures of the window for the documentation. Runs the real window over
+// whatever drives the environment maps (scripts/screenshots.sh builds a demo
+// drive and sets SORVANE_DRIVES, HOME, TEMP... before starting this) and
+// drives it only through its own widgets: buttons, the drive cards, the
+// drive selector. Every widget is found by its object name, never by its
+// text, so that a changed wording does not stop the pictures.
 //
 //   sorvane-screenshots OUTPUT_DIR
 //
-// Writes dashboard.png, clean-page.png and about.png into OUTPUT_DIR.
+// Writes dashboard.png, main-window.png, clean-page.png, clean-confirm.png
+// and about.png into OUTPUT_DIR; exits non-zero, naming the step, when one
+// cannot be taken.
 #include "AnimatedButton.h"
 #include "MainWindow.h"
+#include "QtTranslation.h"
 #include "ScanThread.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QThread>
+#include <QTimer>
 
 #include <cstdio>
 #include <functional>
@@ -44,23 +55,134 @@ void pause(int ms)
     wait_for([] { return false; }, ms);
 }
 
-bool save(MainWindow& window, const QDir& out, const QString& name)
+bool fail(const char* what)
+{
+    std::fprintf(stderr, "sorvane-screenshots: %s\n", what);
+    return false;
+}
+
+bool save(const QImage& image, const QDir& out, const QString& name)
 {
     const QString path = out.filePath(name);
-    if (!window.grab().save(path)) {
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+    if (!image.save(path)) {
+        std::fprintf(stderr, "sorvane-screenshots: cannot write %s\n", qPrintable(path));
         return false;
     }
     std::printf("%s\n", qPrintable(path));
     return true;
 }
 
-QPushButton* button_with_text(QWidget* parent, const QString& text)
+bool save(MainWindow& window, const QDir& out, const QString& name)
 {
-    for (QPushButton* button : parent->findChildren<QPushButton*>())
-        if (button->text() == text)
-            return button;
-    return nullptr;
+    return save(window.grab().toImage(), out, name);
+}
+
+// A press on the drive card of `drive`, as the mouse gives it.
+bool press_card(MainWindow& window, const std::string& drive)
+{
+    const auto bar = window.disk_progress_bars.find(drive);
+    if (bar == window.disk_progress_bars.end())
+        return false;
+    QWidget* card = bar->second->parentWidget();
+    const QPoint centre = card->rect().center();
+    QMouseEvent press(QEvent::MouseButtonPress, centre, card->mapToGlobal(centre), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(card, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, centre, card->mapToGlobal(centre), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(card, &release);
+    return true;
+}
+
+// The window with the open message box drawn over its middle, where the box
+// stands on a screen large enough for both (the offscreen screen is smaller
+// than the window, so the box's own position says nothing).
+QImage window_with_box(MainWindow& window, QMessageBox& box)
+{
+    QImage picture = window.grab().toImage();
+    const QImage box_picture = box.grab().toImage();
+    QPainter painter(&picture);
+    painter.drawImage((picture.width() - box_picture.width()) / 2, (picture.height() - box_picture.height()) / 2,
+                      box_picture);
+    return picture;
+}
+
+bool dashboard_and_card_press(MainWindow& window, const QDir& out)
+{
+    // The entrance effect hides and brings back the pages in the first 400 ms.
+    pause(800);
+    if (!save(window, out, QStringLiteral("dashboard.png")))
+        return false;
+    // A press on the D: card: its clean page, and the toast that says so.
+    if (!press_card(window, "D:\\"))
+        return fail("the dashboard has no card for D:\\");
+    pause(400);
+    if (window.content_stack->currentIndex() != 1)
+        return fail("a press on the D: card did not open the clean page");
+    return save(window, out, QStringLiteral("main-window.png"));
+}
+
+bool scan_of_c(MainWindow& window, const QDir& out)
+{
+    const int c_drive = window.drive_combo->findData(QStringLiteral("C:\\"));
+    if (c_drive < 0)
+        return fail("the drive selector has no C:\\");
+    window.drive_combo->setCurrentIndex(c_drive);
+    auto* select_all = window.content_stack->widget(1)->findChild<QPushButton*>(QStringLiteral("select_all_button"));
+    if (!select_all)
+        return fail("the clean page has no select-all button");
+    select_all->click();
+    window.scan_btn->click();
+    const bool finished = wait_for(
+        [&] { return window.scan_thread && window.scan_thread->isFinished() && window.scan_btn->isEnabled(); },
+        120000);
+    if (!finished)
+        return fail("the scan did not finish within two minutes");
+    if (window.scan_results.empty())
+        return fail("the scan found nothing to show");
+    pause(300);  // the result toast settles in
+    return save(window, out, QStringLiteral("clean-page.png"));
+}
+
+// The confirmation of a clean of everything found, answered No: nothing of
+// the demo drive is removed.
+bool confirmation(MainWindow& window, const QDir& out)
+{
+    bool saved = false;
+    bool seen = false;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible() || seen)
+            return;
+        seen = true;
+        poll.stop();
+        // Drawn once before it is taken; answered from the event loop.
+        QTimer::singleShot(300, box, [&, box] {
+            saved = save(window_with_box(window, *box), out, QStringLiteral("clean-confirm.png"));
+            if (QAbstractButton* no = box->button(QMessageBox::No))
+                no->click();
+            else
+                box->reject();
+        });
+    });
+    poll.start();
+    window.clean_btn->click();  // returns when the box is closed
+    poll.stop();
+    if (!seen)
+        return fail("the clean button opened no confirmation");
+    if (window.clean_thread)
+        return fail("the confirmation was answered No, yet a clean started");
+    return saved;
+}
+
+bool about_page(MainWindow& window, const QDir& out)
+{
+    // Without the scan's toast over it (shown for 5 s).
+    window.nav_buttons[2]->click();
+    pause(5500);
+    return save(window, out, QStringLiteral("about.png"));
 }
 
 }  // namespace
@@ -77,36 +199,16 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "cannot create %s\n", argv[1]);
         return 1;
     }
+    // As the program's start does: Qt's own texts (the box's buttons) in Chinese.
+    if (!sorvane::QtTranslation::install(app, sorvane::QtTranslation::default_folder())) {
+        std::fprintf(stderr, "sorvane-screenshots: no Qt Chinese catalogue in %s (qttranslations5-l10n)\n",
+                     qPrintable(sorvane::QtTranslation::default_folder()));
+        return 1;
+    }
 
     MainWindow window;
     window.show();
-    // The entrance effect hides and brings back the pages in the first 400 ms.
-    pause(800);
-    if (!save(window, out, QStringLiteral("dashboard.png")))
-        return 1;
-
-    // The clean page after a full scan, reached and started through the buttons.
-    window.nav_buttons[1]->click();
-    QPushButton* select_all = button_with_text(window.content_stack->widget(1), QStringLiteral("全选"));
-    if (!select_all) {
-        std::fprintf(stderr, "the clean page has no select-all button\n");
-        return 1;
-    }
-    select_all->click();
-    window.scan_btn->click();
-    const bool finished = wait_for(
-        [&] { return window.scan_thread && window.scan_thread->isFinished() && window.scan_btn->isEnabled(); },
-        120000);
-    if (!finished) {
-        std::fprintf(stderr, "the scan did not finish within two minutes\n");
-        return 1;
-    }
-    pause(300);  // the result toast settles in
-    if (!save(window, out, QStringLiteral("clean-page.png")))
-        return 1;
-
-    // The About page without the scan's toast over it (shown for 5 s).
-    window.nav_buttons[2]->click();
-    pause(5500);
-    return save(window, out, QStringLiteral("about.png")) ? 0 : 1;
+    const bool ok = dashboard_and_card_press(window, out) && scan_of_c(window, out) && confirmation(window, out) &&
+                    about_page(window, out);
+    return ok ? 0 : 1;
 }

@@ -1,10 +1,12 @@
 #include "FixtureTree.h"
 #include "LinuxPlatform.h"
-#include "PrivateMounts.h"
+#include "ChildProcess.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <sys/mount.h>
 
 using namespace sorvane;
@@ -23,6 +25,13 @@ std::string type_name(EntryType type)
     return "?";
 }
 
+std::string bind_mount(const std::string& from, const std::string& onto)
+{
+    if (::mount(from.c_str(), onto.c_str(), nullptr, MS_BIND, nullptr) != 0)
+        return "bind mount of " + from + " onto " + onto + " failed: " + std::strerror(errno) + "\n";
+    return {};
+}
+
 }  // namespace
 
 // A mount point is listed as an entry that is never entered, whatever is
@@ -36,10 +45,10 @@ TEST(LinuxMountPoints, AreListedButNeverEntered)
     for (const char* point : {"c/dir/bound", "c/dir/bound-sibling", "c/dir/tmpfs"})
         tree.make_dir(point);
 
-    const auto outcome = sorvane::testing::run_with_private_mounts([&]() -> std::string {
+    const auto outcome = sorvane::testing::run_in_child([&]() -> std::string {
         std::string failures;
-        failures += sorvane::testing::bind_mount(tree.native("docs"), tree.native("c/dir/bound"));
-        failures += sorvane::testing::bind_mount(tree.native("c/dir/sibling"), tree.native("c/dir/bound-sibling"));
+        failures += bind_mount(tree.native("docs"), tree.native("c/dir/bound"));
+        failures += bind_mount(tree.native("c/dir/sibling"), tree.native("c/dir/bound-sibling"));
         if (::mount("tmpfs", tree.native("c/dir/tmpfs").c_str(), "tmpfs", 0, "size=1m") != 0)
             failures += "tmpfs mount failed\n";
         if (!failures.empty())
@@ -66,8 +75,8 @@ TEST(LinuxMountPoints, AreListedButNeverEntered)
             }
         }
         return failures;
-    });
+    }, true);
     if (outcome.skipped)
-        GTEST_SKIP() << outcome.text;
-    EXPECT_EQ(outcome.text, "");
+        GTEST_SKIP() << outcome.message;
+    EXPECT_EQ(outcome.message, "");
 }

@@ -236,25 +236,32 @@ TEST(LinuxPlatform, TrashIsTheRecycleBinOfHomeAndDrives)
     trash_item(tree, "xdg/Trash", "old project", 5000, true);
     trash_item(tree, "d/.Trash-" + uid, "movie.mkv", 7000, false);
     trash_item(tree, "c/.Trash/" + uid, "notes.txt", 11, false);
+    fs::permissions(tree.native("c/.Trash"), fs::perms::all | fs::perms::sticky_bit);  // a shared .Trash as it must be
     LinuxPlatform p(DriveMap::parse("C=" + tree.native("c").string() + ";D=" + tree.native("d").string()));
 
     EXPECT_TRUE(p.recycle_bin_available());
     auto items = p.list_recycle_bin();
     ASSERT_TRUE(items.ok());
-    ASSERT_EQ(items->size(), 4u);
+    ASSERT_EQ(items->items.size(), 4u);
+    EXPECT_TRUE(items->unreadable.empty());
     std::uint64_t total = 0;
-    for (const auto& item : *items) {
+    for (const auto& item : items->items) {
         ASSERT_TRUE(item.size.has_value()) << item.path;
         total += *item.size;
     }
     EXPECT_EQ(total, 3000u + 5000u + 7000u + 11u);
 
-    ASSERT_TRUE(p.empty_recycle_bin().ok());
-    EXPECT_TRUE(p.list_recycle_bin()->empty());
+    const auto emptied = p.empty_recycle_bin();
+    ASSERT_TRUE(emptied.ok());
+    EXPECT_EQ(emptied->removed, 4);
+    EXPECT_EQ(emptied->removed_bytes, 3000u + 5000u + 7000u + 11u);
+    EXPECT_EQ(emptied->failed, 0);
+    EXPECT_FALSE(emptied->error.has_value());
+    EXPECT_TRUE(p.list_recycle_bin()->items.empty());
     EXPECT_FALSE(tree.exists("xdg/Trash/info/report.pdf.trashinfo"));
     EXPECT_FALSE(tree.exists("d/.Trash-" + uid + "/files/movie.mkv"));
     EXPECT_TRUE(tree.exists("xdg/Trash/files"));  // the bin itself stays
-    EXPECT_TRUE(p.empty_recycle_bin().ok());       // an empty bin empties fine
+    EXPECT_EQ(p.empty_recycle_bin()->removed, 0);  // an empty bin empties fine
 }
 
 TEST(LinuxPlatform, EmptyingTheTrashNeverFollowsALinkInIt)

@@ -201,27 +201,76 @@ TEST(Win32FileSystem, ANameWithAnUnpairedSurrogateIsFoundAndRemoved)
     EXPECT_FALSE(exists(path));
 }
 
-TEST(Win32FileSystem, AReadOnlyFileGoesOnlyOnceItsAttributeIsCleared)
+TEST(Win32FileSystem, AReadOnlyFileIsRemovedWithoutAskingToClearItFirst)
 {
     FixtureTree tree;
     tree.write_file("Temp/ro.tmp", 7);
     tree.set_read_only("Temp/ro.tmp");
     Win32Platform p;
-    const std::string path = tree.windows_path("Temp/ro.tmp");
+    const Status removed = p.remove_file(tree.windows_path("Temp/ro.tmp"));
+    ASSERT_TRUE(removed.ok()) << removed.error().text();
+    EXPECT_FALSE(tree.exists("Temp/ro.tmp"));
 
-    const Status refused = p.remove_file(path);
-    ASSERT_FALSE(refused.ok());
-    EXPECT_EQ(refused.error().code, ERROR_ACCESS_DENIED);
-    EXPECT_TRUE(refused.error().permission_denied);
-    EXPECT_EQ(refused.error().path, path);
-    EXPECT_TRUE(tree.exists("Temp/ro.tmp"));
-
+    // Clearing the attribute is still there for whoever asks for it.
+    tree.write_file("Temp/ro2.tmp", 7);
+    tree.set_read_only("Temp/ro2.tmp");
+    const std::string path = tree.windows_path("Temp/ro2.tmp");
     ASSERT_TRUE(p.clear_read_only(path).ok());
     EXPECT_FALSE(p.file_info(path)->read_only);
     EXPECT_TRUE(p.clear_read_only(path).ok());  // nothing left to clear
+}
+
+// A read-only file that cannot go (a program holds it mapped into memory)
+// stays as it was: read-only. Once let go, it goes.
+TEST(Win32FileSystem, AReadOnlyFileThatCannotGoKeepsItsAttribute)
+{
+    FixtureTree tree;
+    tree.write_file("Temp/mapped.tmp", 4096);
+    const std::string path = tree.windows_path("Temp/mapped.tmp");
+    const std::wstring wpath = extended(wide(path));
+    HANDLE file = CreateFileW(wpath.c_str(), GENERIC_READ | GENERIC_WRITE,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0,
+                              nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    // Made read-only through the open handle (opening it again by name
+    // would collide with the mapping's sharing under Wine).
+    FILE_BASIC_INFO basic{};
+    basic.FileAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE;
+    ASSERT_TRUE(SetFileInformationByHandle(file, FileBasicInfo, &basic, sizeof basic));
+    HANDLE mapping = CreateFileMappingW(file, nullptr, PAGE_READWRITE, 0, 0, nullptr);
+    ASSERT_NE(mapping, nullptr);
+    ASSERT_TRUE(GetFileAttributesW(wpath.c_str()) & FILE_ATTRIBUTE_READONLY);
+    Win32Platform p;
+
+    const Status refused = p.remove_file(path);
+    EXPECT_FALSE(refused.ok());
+    EXPECT_TRUE(tree.exists("Temp/mapped.tmp"));
+    EXPECT_TRUE(GetFileAttributesW(wpath.c_str()) & FILE_ATTRIBUTE_READONLY);
+
+    CloseHandle(mapping);
+    CloseHandle(file);
     const Status removed = p.remove_file(path);
+    EXPECT_TRUE(removed.ok()) << removed.error().text();
+    EXPECT_FALSE(tree.exists("Temp/mapped.tmp"));
+}
+
+// A name in a temporary folder that is a hard link to a read-only file
+// elsewhere: the name goes, the file elsewhere stays read-only.
+TEST(Win32FileSystem, RemovingAHardLinkLeavesTheOtherNameReadOnly)
+{
+    FixtureTree tree;
+    tree.write_file("outside/precious.cfg", 10);
+    tree.make_dir("Temp");
+    const std::wstring outside = extended(wide(tree.windows_path("outside/precious.cfg")));
+    const std::string linked = tree.windows_path("Temp/linked.tmp");
+    ASSERT_TRUE(CreateHardLinkW(extended(wide(linked)).c_str(), outside.c_str(), nullptr));
+    tree.set_read_only("outside/precious.cfg");
+    Win32Platform p;
+    const Status removed = p.remove_file(linked);
     ASSERT_TRUE(removed.ok()) << removed.error().text();
-    EXPECT_FALSE(tree.exists("Temp/ro.tmp"));
+    EXPECT_FALSE(tree.exists("Temp/linked.tmp"));
+    EXPECT_TRUE(tree.exists("outside/precious.cfg"));
+    EXPECT_TRUE(GetFileAttributesW(outside.c_str()) & FILE_ATTRIBUTE_READONLY);
 }
 
 TEST(Win32FileSystem, EachRemovalTakesOnlyItsKindOfEntry)

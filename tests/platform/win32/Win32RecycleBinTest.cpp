@@ -68,11 +68,12 @@ TEST(Win32RecycleBin, FilesDeletedToTheBinAreListedWithTheirSizesUntilItIsEmptie
         GTEST_SKIP() << reason;
     Win32Platform p;
     ASSERT_TRUE(p.recycle_bin_available());
-    const Status first = p.empty_recycle_bin();
+    const auto first = p.empty_recycle_bin();
     ASSERT_TRUE(first.ok()) << first.error().text();
     const auto start = p.list_recycle_bin();
     ASSERT_TRUE(start.ok()) << start.error().text();
-    ASSERT_TRUE(start->empty()) << start->size() << " items left in the bin, the first: " << start->front().path;
+    ASSERT_TRUE(start->items.empty()) << start->items.size() << " items left in the bin, the first: "
+                                      << start->items.front().path;
 
     FixtureTree tree;
     tree.write_file("\u56de\u6536 test.bin", 12345);
@@ -83,19 +84,27 @@ TEST(Win32RecycleBin, FilesDeletedToTheBinAreListedWithTheirSizesUntilItIsEmptie
 
     const auto listed = p.list_recycle_bin();
     ASSERT_TRUE(listed.ok()) << listed.error().text();
-    EXPECT_EQ(sizes_of(*listed), (std::vector<std::uint64_t>{777, 12345}));
+    EXPECT_EQ(sizes_of(listed->items), (std::vector<std::uint64_t>{777, 12345}));
+    EXPECT_TRUE(listed->unreadable.empty());
 
     // Workers call it from threads of their own, where nobody set up COM.
-    Result<std::vector<RecycleBinItem>> from_thread = std::vector<RecycleBinItem>{};
+    Result<RecycleBinListing> from_thread = RecycleBinListing{};
     std::thread([&] { from_thread = p.list_recycle_bin(); }).join();
     ASSERT_TRUE(from_thread.ok());
-    EXPECT_EQ(from_thread->size(), 2u);
+    EXPECT_EQ(from_thread->items.size(), 2u);
 
-    const Status emptied = p.empty_recycle_bin();
+    // What went is reported: both items, with their sizes.
+    const auto emptied = p.empty_recycle_bin();
     ASSERT_TRUE(emptied.ok()) << emptied.error().text();
+    EXPECT_EQ(emptied->removed, 2);
+    EXPECT_EQ(emptied->removed_bytes, 777u + 12345u);
+    EXPECT_EQ(emptied->failed, 0);
+    EXPECT_FALSE(emptied->error.has_value());
     const auto after = p.list_recycle_bin();
     ASSERT_TRUE(after.ok());
-    EXPECT_TRUE(after->empty());
+    EXPECT_TRUE(after->items.empty());
     // An empty bin empties fine (Windows answers E_UNEXPECTED for it).
-    EXPECT_TRUE(p.empty_recycle_bin().ok());
+    const auto again = p.empty_recycle_bin();
+    ASSERT_TRUE(again.ok());
+    EXPECT_EQ(again->removed + again->failed, 0);
 }

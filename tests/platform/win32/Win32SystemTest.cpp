@@ -1,4 +1,5 @@
 #include "FixtureTree.h"
+#include "Win32DiskSpace.h"
 #include "Win32FixtureOps.h"
 #include "Win32Platform.h"
 #include "Win32TestSupport.h"
@@ -78,6 +79,42 @@ TEST(Win32System, DiskUsageOfADriveAndOfNone)
     EXPECT_EQ(none.error().path, missing);
     EXPECT_NE(none.error().code, 0);
     EXPECT_FALSE(none.error().message.empty());
+}
+
+// The dashboard shows the volume: its own size and free space, not what a
+// disk quota leaves the caller.
+TEST(Win32System, DiskUsageIsTheVolumesNotTheCallersQuota)
+{
+    using sorvane::win32::DiskSpaceInformation;
+    using sorvane::win32::Win32DiskSpace;
+    struct Case {
+        const char* name;
+        DiskSpaceInformation info;
+        std::uint64_t total, free, used;
+    };
+    DiskSpaceInformation quota{};
+    quota.ActualTotalAllocationUnits = 1000;
+    quota.ActualAvailableAllocationUnits = 600;
+    quota.CallerTotalAllocationUnits = 250;
+    quota.CallerAvailableAllocationUnits = 50;
+    quota.UsedAllocationUnits = 400;
+    quota.SectorsPerAllocationUnit = 8;
+    quota.BytesPerSector = 512;
+    DiskSpaceInformation large = quota;
+    large.ActualTotalAllocationUnits = 4000000000ULL;  // 16 TB in 4 KiB units: beyond 32 bits
+    large.ActualAvailableAllocationUnits = 3000000000ULL;
+    const Case cases[] = {
+        {"under a quota", quota, 1000 * 4096ULL, 600 * 4096ULL, 400 * 4096ULL},
+        {"a volume beyond 32-bit counts", large, 4000000000ULL * 4096, 3000000000ULL * 4096,
+         1000000000ULL * 4096},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const DiskUsage usage = Win32DiskSpace::usage_of(c.info);
+        EXPECT_EQ(usage.total, c.total);
+        EXPECT_EQ(usage.free, c.free);
+        EXPECT_EQ(usage.used, c.used);
+    }
 }
 
 TEST(Win32System, ElevationAndDpiAwareness)

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "DriveMap.h"
+#include "NativeFd.h"
+#include "PlatformServices.h"
+
+#include <string>
+#include <vector>
+
+namespace sorvane {
+
+// The freedesktop.org Trash folders that the Linux stand-in treats as the
+// recycle bin: the home trash ($XDG_DATA_HOME/Trash), and on each drive
+// <drive>/.Trash-<uid> and, only when <drive>/.Trash is a real folder with
+// the sticky bit, <drive>/.Trash/<uid>. Below the home and the drive roots
+// (which are configuration) nothing on the way to a bin or inside it is
+// followed, and no walk of a bin leaves its file system or enters a mount
+// point.
+class LinuxTrash {
+public:
+    explicit LinuxTrash(const DriveMap& map) : map_(map) {}
+
+    // Native paths of the bins that exist, the home trash first.
+    std::vector<std::string> bin_paths() const;
+    RecycleBinListing list() const;
+    RecycleBinEmptying empty() const;
+
+private:
+    struct Bin {
+        std::string path;  // native, for messages and item paths
+        NativeFd fd;       // the Trash folder itself (holding files/ and info/)
+    };
+    std::vector<Bin> open_bins() const;
+
+    const DriveMap& map_;
+};
+
+}  // namespace sorvane

@@ -1,0 +1,291 @@
+// The real GUI start: what it sets up before the window, how it describes a
+// window that cannot be built, and Qt's own texts. Each test runs the whole
+// start, application object included, so this program makes none of its own.
+#include "FakePlatform.h"
+#include "FixtureTree.h"
+#include "GuiStart.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLibraryInfo>
+#include <QMessageBox>
+#include <QTimer>
+#include <QWidget>
+#include <QtTest>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <sys/wait.h>
+#include <stdexcept>
+
+using namespace sorvane;
+using namespace sorvane::testing;
+
+namespace {
+
+std::string g_self;  // this program, for its child mode
+
+// The fake system with the program's folder under the test's control, and a
+// count of the DPI requests.
+class StartPlatform : public FakePlatform {
+public:
+    std::string executable_dir;
+    int dpi_requests = 0;
+
+    Result<std::string> executable_directory() override { return executable_dir; }
+    Status set_dpi_awareness() override
+    {
+        ++dpi_requests;
+        return {};
+    }
+};
+
+// What the window factory saw of the application it was built in.
+struct SeenAtWindow {
+    bool called = false;
+    bool app_existed = false;
+    QString application_name;
+    QString organization_name;
+    bool high_dpi_scaling = false;
+    bool high_dpi_pixmaps = false;
+    QString working_directory;
+    QString yes_text;
+    QString no_text;
+};
+
+// A window that notes what it saw and ends the event loop with `code` as
+// soon as the loop runs.
+GuiStart::WindowFactory noting_window(SeenAtWindow& seen, int code)
+{
+    return [&seen, code] {
+        seen.called = true;
+        seen.app_existed = qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
+        seen.application_name = QCoreApplication::applicationName();
+        seen.organization_name = QCoreApplication::organizationName();
+        seen.high_dpi_scaling = QCoreApplication::testAttribute(Qt::AA_EnableHighDpiScaling);
+        seen.high_dpi_pixmaps = QCoreApplication::testAttribute(Qt::AA_UseHighDpiPixmaps);
+        seen.working_directory = QDir::currentPath();
+        QMessageBox box;
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        seen.yes_text = box.button(QMessageBox::Yes)->text();
+        seen.no_text = box.button(QMessageBox::No)->text();
+        QTimer::singleShot(0, [code] { QCoreApplication::exit(code); });
+        return std::make_unique<QWidget>();
+    };
+}
+
+// The program's arguments as the start gets them; they outlive the run.
+struct Arguments {
+    char name[16] = "GuiStartTest";
+    char* argv[2] = {name, nullptr};
+    int argc = 1;
+};
+
+SorvaneGuiFailure* new_failure()
+{
+    auto* failure = new SorvaneGuiFailure;
+    std::memset(failure, 0xAB, sizeof *failure);  // whatever the caller's memory held
+    failure->report_and_exit = nullptr;
+    failure->report_context = nullptr;
+    return failure;
+}
+
+// The folder Qt's Chinese catalogue comes from: Qt's own (Debian's
+// qttranslations5-l10n, installed by scripts/setup.sh).
+QString system_catalogue()
+{
+    return QDir(QLibraryInfo::location(QLibraryInfo::TranslationsPath)).filePath("qtbase_zh_CN.qm");
+}
+
+// The child mode of this program: a start whose window gives up with a fatal
+// Qt message. Its report function prints the failure and ends the process
+// with status 0, as the launcher's does.
+int run_fatal_child()
+{
+    static Arguments args;
+    static SorvaneGuiFailure failure{};
+    failure.report_and_exit = [](const SorvaneGuiFailure* f, void* context) {
+        std::printf("reported by %s\nmessage: %s\n%s", static_cast<const char*>(context), f->message, f->trace);
+        std::fflush(stdout);
+        std::_Exit(0);
+    };
+    static char launcher[] = "the launcher";
+    failure.report_context = launcher;
+    GuiStart::run_with(args.argc, args.argv, &failure, []() -> std::unique_ptr<QWidget> {
+        qFatal("the window gave up: %s", "no screen");
+        return nullptr;
+    });
+    std::printf("the start returned\n");
+    return 3;
+}
+
+}  // namespace
+
+class GuiStartTest : public QObject {
+    Q_OBJECT
+
+private:
+    StartPlatform platform;
+    std::optional<ScopedPlatformOverride> use;
+    FixtureTree tree;
+    QString initial_directory;
+
+private slots:
+    void initTestCase()
+    {
+        initial_directory = QDir::currentPath();
+        platform.executable_dir = tree.native("program").string();
+        tree.make_dir("program");
+        tree.make_dir("elsewhere");
+        tree.make_dir("no-catalogue");
+        tree.make_dir("catalogue");
+        QVERIFY2(QFile::exists(system_catalogue()),
+                 qPrintable(system_catalogue() + " is missing: install qttranslations5-l10n (scripts/setup.sh)"));
+        QVERIFY(QFile::copy(system_catalogue(), QString::fromStdString(tree.native("catalogue/qtbase_zh_CN.qm"))));
+        use.emplace(platform);
+    }
+
+    void cleanupTestCase()
+    {
+        use.reset();
+        QDir::setCurrent(initial_directory);
+    }
+
+    void init()
+    {
+        // Left as the previous start set them: undone, so that each start
+        // has to set them itself.
+        QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling, false);
+        QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps, false);
+        QCoreApplication::setApplicationName(QStringLiteral("before"));
+        QCoreApplication::setOrganizationName(QStringLiteral("before"));
+        QVERIFY(QDir::setCurrent(QString::fromStdString(tree.native("elsewhere"))));
+        platform.dpi_requests = 0;
+    }
+
+    void sets_up_the_application_before_the_window()
+    {
+        Arguments args;
+        std::unique_ptr<SorvaneGuiFailure> failure(new_failure());
+        SeenAtWindow seen;
+        const int code = GuiStart::run_with(args.argc, args.argv, failure.get(), noting_window(seen, 7));
+        QCOMPARE(code, 7);  // the event loop's code
+        QCOMPARE(failure->failed, 0);
+        QVERIFY(seen.called);
+        QVERIFY(seen.app_existed);
+        QCOMPARE(seen.application_name, QString("Sorvane"));
+        QCOMPARE(seen.organization_name, QString("NIMBRA工作室"));
+        QVERIFY(seen.high_dpi_scaling);
+        QVERIFY(seen.high_dpi_pixmaps);
+        QCOMPARE(platform.dpi_requests, 1);
+        // Relative names resolve beside the program.
+        QCOMPARE(QDir(seen.working_directory).canonicalPath(),
+                 QDir(QString::fromStdString(platform.executable_dir)).canonicalPath());
+        QVERIFY(QCoreApplication::instance() == nullptr);  // gone again after the loop
+    }
+
+    void a_window_that_throws_is_described_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("type");
+        QTest::newRow("standard exception") << 0 << "window could not be built" << "std::runtime_error";
+        QTest::newRow("anything else") << 1 << "unknown error" << "int";
+    }
+
+    void a_window_that_throws_is_described()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, message);
+        QFETCH(QString, type);
+        Arguments args;
+        std::unique_ptr<SorvaneGuiFailure> failure(new_failure());
+        bool loop_ran = false;
+        const int code = GuiStart::run_with(args.argc, args.argv, failure.get(), [&]() -> std::unique_ptr<QWidget> {
+            QTimer::singleShot(0, [&] { loop_ran = true; });
+            if (kind == 0)
+                throw std::runtime_error("window could not be built");
+            throw 42;
+        });
+        QCOMPARE(code, 0);
+        QVERIFY(!loop_ran);
+        QCOMPARE(failure->failed, 1);
+        QCOMPARE(QString::fromUtf8(failure->message), message);
+        const QString trace = QString::fromUtf8(failure->trace);
+        QVERIFY2(trace.startsWith("Traceback (" + type + "):\n  "), qPrintable(trace));
+        QVERIFY2(trace.endsWith("\n" + type + ": " + message + "\n"), qPrintable(trace));
+        QVERIFY(QCoreApplication::instance() == nullptr);
+    }
+
+    void a_fatal_qt_message_goes_to_the_report_function()
+    {
+        // In a process of its own: the report ends it.
+        FILE* pipe = ::popen(("'" + g_self + "' --fatal-child 2>/dev/null").c_str(), "r");
+        QVERIFY(pipe);
+        QByteArray bytes;
+        char buf[4096];
+        std::size_t n = 0;
+        while ((n = std::fread(buf, 1, sizeof buf, pipe)) > 0)
+            bytes.append(buf, static_cast<int>(n));
+        const int status = ::pclose(pipe);
+        const QString out = QString::fromUtf8(bytes);
+        QVERIFY2(WIFEXITED(status) && WEXITSTATUS(status) == 0, qPrintable(out));  // not Qt's abort
+        QVERIFY2(out.startsWith("reported by the launcher\nmessage: the window gave up: no screen\n"
+                                "Traceback (qFatal):\n  "),
+                 qPrintable(out));
+        QVERIFY2(out.endsWith("\nqFatal: the window gave up: no screen\n"), qPrintable(out));
+        QVERIFY(!out.contains("the start returned"));
+    }
+
+    void qt_texts_follow_the_catalogue_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("yes");
+        QTest::addColumn<QString>("no");
+        QTest::newRow("catalogue there") << QString::fromStdString(tree.native("catalogue")) << "是(&Y)" << "否(&N)";
+        QTest::newRow("no catalogue") << QString::fromStdString(tree.native("no-catalogue")) << "&Yes" << "&No";
+        QTest::newRow("no such folder") << QString::fromStdString(tree.native("nowhere")) << "&Yes" << "&No";
+    }
+
+    void qt_texts_follow_the_catalogue()
+    {
+        QFETCH(QString, folder);
+        QFETCH(QString, yes);
+        QFETCH(QString, no);
+        Arguments args;
+        std::unique_ptr<SorvaneGuiFailure> failure(new_failure());
+        SeenAtWindow seen;
+        const int code = GuiStart::run_with(args.argc, args.argv, failure.get(), noting_window(seen, 4), folder);
+        // A missing catalogue is no failure: the window opens all the same.
+        QCOMPARE(code, 4);
+        QCOMPARE(failure->failed, 0);
+        QVERIFY(seen.called);
+        QCOMPARE(seen.yes_text, yes);
+        QCOMPARE(seen.no_text, no);
+    }
+
+    void qt_texts_are_chinese_from_qts_own_folder()
+    {
+        Arguments args;
+        std::unique_ptr<SorvaneGuiFailure> failure(new_failure());
+        SeenAtWindow seen;
+        QCOMPARE(GuiStart::run_with(args.argc, args.argv, failure.get(), noting_window(seen, 0)), 0);
+        QCOMPARE(seen.yes_text, QString("是(&Y)"));
+        QCOMPARE(seen.no_text, QString("否(&N)"));
+    }
+};
+
+int main(int argc, char** argv)
+{
+    if (argc == 2 && std::strcmp(argv[1], "--fatal-child") == 0)
+        return run_fatal_child();
+    g_self = std::filesystem::absolute(argv[0]).string();
+    GuiStartTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "GuiStartTest.moc"
