@@ -39,7 +39,8 @@ public:
     using Visitor = std::function<bool(Directory&)>;
 
     // `with_details` asks the listing for sizes, times and attributes.
-    // `reading_threads` above 1 lists on that many worker threads.
+    // `reading_threads` above 1 lists on that many threads: the caller's and
+    // reading_threads - 1 workers.
     DirectoryWalk(PlatformServices& platform, bool with_details, std::size_t reading_threads = 1);
 
     // The machine's hardware threads (at least 1, at most 8): the thread
