@@ -21,14 +21,33 @@ echo "empty folders: sorvane $ours_empty, find $find_empty"
 echo "large files:   sorvane $ours_large, find $find_large"
 echo "temp bytes:    sorvane $ours_temp (files only), du -sb $(du -sb "$root/Users" | cut -f1) (folders included)"
 
-hyperfine --warmup 2 --runs 10 --export-markdown /tmp/sorvane-bench-empty.md \
+load_before=$(cut -d' ' -f1-3 /proc/loadavg)
+hyperfine --warmup 2 --runs 10 --export-markdown /tmp/sorvane-bench-empty.md --export-json /tmp/sorvane-bench-empty.json \
     -n sorvane "$cli scan empty_folders" -n find "find $root -xdev -type d -empty"
-hyperfine --warmup 2 --runs 10 --export-markdown /tmp/sorvane-bench-large.md \
+hyperfine --warmup 2 --runs 10 --export-markdown /tmp/sorvane-bench-large.md --export-json /tmp/sorvane-bench-large.json \
     -n sorvane "$cli scan large_files" -n find "find $root -xdev -type f -size +100M"
-hyperfine --warmup 2 --runs 10 --export-markdown /tmp/sorvane-bench-temp.md \
+hyperfine --warmup 2 --runs 10 --export-markdown /tmp/sorvane-bench-temp.md --export-json /tmp/sorvane-bench-temp.json \
     -n sorvane "$cli scan temp" -n du "du -sb $root/Users"
+load_after=$(cut -d' ' -f1-3 /proc/loadavg)
 
 # Peak memory, to see that it does not grow with the tree.
 for key in empty_folders large_files temp; do
     /usr/bin/time -f "$key: %M KiB peak" "$cli" scan "$key" >/dev/null
 done
+
+# The ratios in one table: median wall time of sorvane over its peer's, warm
+# cache, 10 runs each (goal: at most 0.5).
+echo
+echo "load average before: $load_before, after: $load_after ($(nproc) hardware threads)"
+python3 - /tmp/sorvane-bench-empty.json /tmp/sorvane-bench-large.json /tmp/sorvane-bench-temp.json <<'PY'
+import json, sys
+rows = [("scan empty_folders", "find -xdev -type d -empty"),
+        ("scan large_files", "find -xdev -type f -size +100M"),
+        ("scan temp", "du -sb")]
+print("| scan | peer | sorvane median (s) | peer median (s) | ratio |")
+print("|---|---|---:|---:|---:|")
+for (ours, peer), path in zip(rows, sys.argv[1:]):
+    results = json.load(open(path))["results"]
+    a, b = (r["median"] for r in results)
+    print(f"| {ours} | {peer} | {a:.3f} | {b:.3f} | {a / b:.2f} |")
+PY

@@ -2,6 +2,8 @@
 
 #include "PlatformServices.h"
 
+#include <atomic>
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
@@ -12,9 +14,16 @@ namespace sorvane {
 // entries sorted into three lists, in the file system's listing order:
 //  - subdirs: real directories on the same volume, which the walk enters;
 //  - files:   regular files;
-//  - others:  links, junctions and other reparse points, mounts of other
-//             volumes, devices. Never entered, never followed.
+//  - others:  links, junctions and other reparse points, mount points (of
+//             any file system, the walk's own included), devices. Never
+//             entered, never followed.
 // A directory that cannot be listed is skipped silently, the root included.
+//
+// A walk may read with several threads (for measuring; removals keep to one):
+// directories are then listed ahead on worker threads, but the visitor is
+// still called on the caller's thread, with the same directories in the same
+// order as with one thread, and a directory is listed only once the visitor
+// of its parent has kept it.
 class DirectoryWalk {
 public:
     struct Directory {
@@ -30,7 +39,17 @@ public:
     using Visitor = std::function<bool(Directory&)>;
 
     // `with_details` asks the listing for sizes, times and attributes.
-    DirectoryWalk(PlatformServices& platform, bool with_details);
+    // `reading_threads` above 1 lists on that many threads: the caller's and
+    // reading_threads - 1 workers.
+    DirectoryWalk(PlatformServices& platform, bool with_details, std::size_t reading_threads = 1);
+
+    // The machine's hardware threads (at least 1, at most 8): the thread
+    // count for walks that only read.
+    static std::size_t hardware_threads();
+
+    // A raised flag ends the walk: no directory is listed or visited after
+    // it is seen, and each worker stops once its current listing is done.
+    void set_cancel_flag(const std::atomic<bool>* flag) { cancel_ = flag; }
 
     // Each directory before its subdirectories; the visitor may erase entries
     // from `subdirs` so that they are not entered.
@@ -41,9 +60,20 @@ public:
     // One listing, sorted the same way. Fails as the listing fails.
     Result<Directory> list(const std::string& path);
 
+    // Entries of finished listings the read-ahead may hold per worker thread.
+    static constexpr std::size_t kReadAheadPerThread = 16384;
+
 private:
+    bool canceled() const { return cancel_ && cancel_->load(); }
+    void top_down_serial(const std::string& root, const Visitor& visit);
+    void bottom_up_serial(const std::string& root, const Visitor& visit);
+    void top_down_parallel(const std::string& root, const Visitor& visit);
+    void bottom_up_parallel(const std::string& root, const Visitor& visit);
+
     PlatformServices& platform_;
     bool with_details_;
+    std::size_t reading_threads_;
+    const std::atomic<bool>* cancel_ = nullptr;
 };
 
 }  // namespace sorvane

@@ -56,7 +56,8 @@ ScanSummary DiskCleaner::scan_large_files(const std::string& drive_letter, const
     std::vector<LargeFileEntry> found;
     double total_mb = 0;
     std::int64_t count = 0;
-    DirectoryWalk walk(platform_, true);
+    DirectoryWalk walk(platform_, true, DirectoryWalk::hardware_threads());
+    walk.set_cancel_flag(&scan_canceled_);
 
     for (const std::string& drive : drives) {
         if (canceled())

@@ -78,7 +78,7 @@ void DiskCleaner::measure_tree(const std::optional<std::string>& location, WalkO
     const auto folder = resolve_directory(location);
     if (!folder)
         return;
-    DirectoryWalk walk(platform_, true);
+    DirectoryWalk walk(platform_, true, DirectoryWalk::hardware_threads());
     const DirectoryWalk::Visitor visit = [&](DirectoryWalk::Directory& dir) {
         for (const DirEntry& file : dir.files) {
             if (file.stat_ok && (!filter || filter(file))) {
@@ -272,7 +272,7 @@ ScanResult DiskCleaner::scan_empty_folders()
     // (and, like that scan, a cancel meant for an earlier scan is forgotten).
     scan_canceled_.store(false);
     std::int64_t empty_folders = 0;
-    DirectoryWalk walk(platform_, false);
+    DirectoryWalk walk(platform_, false, DirectoryWalk::hardware_threads());
     for (const std::string& root : all_drives_) {
         if (scan_canceled_.load())
             break;

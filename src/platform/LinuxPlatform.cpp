@@ -1,7 +1,7 @@
 #include "LinuxPlatform.h"
 
+#include "LinuxDirectoryReader.h"
 #include "LinuxTrash.h"
-
 #include "NativeDir.h"
 #include "NativeFd.h"
 
@@ -58,14 +58,6 @@ EntryType type_of(mode_t mode)
     if (S_ISLNK(mode))
         return EntryType::Link;
     return EntryType::Other;
-}
-
-void fill_details(DirEntry& entry, const struct stat& st)
-{
-    entry.stat_ok = true;
-    entry.size = static_cast<std::uint64_t>(st.st_size);
-    entry.mtime = mtime_of(st);
-    entry.read_only = (st.st_mode & S_IWUSR) == 0;
 }
 
 bool is_dot_or_dotdot(const char* n)
@@ -313,9 +305,6 @@ Result<std::vector<DirEntry>> LinuxPlatform::list_directory(const std::string& p
     NativeFd fd(::open(native->c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!fd.valid())
         return errno_error(path, errno);
-    struct stat self {};
-    if (::fstat(fd.get(), &self) != 0)
-        return errno_error(path, errno);
 
     // Roots of other drives that lie directly in this folder: the walk of one
     // drive must not wander into another.
@@ -328,49 +317,7 @@ Result<std::vector<DirEntry>> LinuxPlatform::list_directory(const std::string& p
                 other_roots.insert(d.native.substr(prefix.size()));
         }
     }
-
-    NativeDir dir(fd.release());
-    std::vector<DirEntry> entries;
-    errno = 0;
-    while (dirent* e = dir.next()) {
-        if (is_dot_or_dotdot(e->d_name))
-            continue;
-        if (std::strchr(e->d_name, '\\'))
-            continue;  // no Windows form: never counted, never removed
-        DirEntry entry;
-        entry.name = e->d_name;
-        struct stat st {};
-        bool have_stat = false;
-        switch (e->d_type) {
-        case DT_REG: entry.type = EntryType::File; break;
-        case DT_LNK: entry.type = EntryType::Link; break;
-        case DT_DIR: entry.type = EntryType::Directory; break;
-        case DT_UNKNOWN:
-            if (::fstatat(dir.fd(), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
-                continue;  // vanished while listing
-            have_stat = true;
-            entry.type = type_of(st.st_mode);
-            break;
-        default: entry.type = EntryType::Other; break;
-        }
-        if (entry.type == EntryType::Directory) {
-            // A directory on another file system is a mount point: listed, not entered.
-            if (!have_stat && ::fstatat(dir.fd(), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0)
-                have_stat = true;
-            if (have_stat && (!S_ISDIR(st.st_mode) || st.st_dev != self.st_dev))
-                entry.type = S_ISLNK(st.st_mode) ? EntryType::Link : EntryType::Other;
-            else if (other_roots.count(entry.name))
-                entry.type = EntryType::Other;
-        }
-        if (with_details) {
-            if (!have_stat && ::fstatat(dir.fd(), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0)
-                have_stat = true;
-            if (have_stat)
-                fill_details(entry, st);
-        }
-        entries.push_back(std::move(entry));
-    }
-    return entries;
+    return LinuxDirectoryReader().list(fd.get(), path, with_details, other_roots);
 }
 
 Result<FileInfo> LinuxPlatform::file_info(const std::string& path)

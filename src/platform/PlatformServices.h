@@ -25,8 +25,10 @@ enum class EntryType {
 struct DirEntry {
     std::string name;
     EntryType type = EntryType::File;
-    // Filled only when the listing was asked for details (and for Link entries
-    // they describe the link itself). stat_ok false: the size/time query failed.
+    // Filled only when the listing was asked for details, for files and
+    // directories (Link and Other entries carry them only where the listing
+    // brings them at no cost, and then describe the entry itself).
+    // stat_ok false: the size/time query failed or was not made.
     bool stat_ok = false;
     std::uint64_t size = 0;
     FileTime mtime;  // modification time
@@ -128,7 +130,9 @@ public:
     // --- file system --------------------------------------------------------
     // Lists a directory without following anything. Names without a Windows
     // form (a native name holding a backslash) are left out. With details the
-    // entries carry size, time and attributes.
+    // entries carry size, time and attributes. A listing that fails part-way
+    // fails as a whole. Safe to call from several threads at once (walks read
+    // with a pool of threads).
     virtual Result<std::vector<DirEntry>> list_directory(const std::string& path,
                                                          bool with_details) = 0;
     // Information about the path itself; a link is reported as a Link.

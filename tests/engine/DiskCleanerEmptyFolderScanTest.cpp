@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -13,7 +14,8 @@ using namespace sorvane::testing;
 
 namespace {
 
-// Runs a hook whenever a folder is listed, and notes every listing.
+// Runs a hook whenever a folder is listed, and notes every listing. The
+// walk lists on several threads: one listing is noted (and hooked) at a time.
 class ListingPlatform : public FakePlatform {
 public:
     std::function<void(const std::string&)> on_list;
@@ -21,11 +23,17 @@ public:
 
     Result<std::vector<DirEntry>> list_directory(const std::string& path, bool with_details) override
     {
-        listed.push_back(path);
-        if (on_list)
-            on_list(path);
+        {
+            std::lock_guard<std::mutex> lock(listing_mutex_);
+            listed.push_back(path);
+            if (on_list)
+                on_list(path);
+        }
         return FakePlatform::list_directory(path, with_details);
     }
+
+private:
+    std::mutex listing_mutex_;
 };
 
 class EmptyFolderScanCancel : public ::testing::Test {

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <ctime>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -26,7 +27,10 @@ class OrderedPlatform : public FakePlatform {
 public:
     Result<std::vector<DirEntry>> list_directory(const std::string& path, bool with_details) override
     {
-        listed.insert(path);
+        {
+            std::lock_guard<std::mutex> lock(listed_mutex);  // walks list on several threads
+            listed.insert(path);
+        }
         auto entries = FakePlatform::list_directory(path, with_details);
         if (entries) {
             std::sort(entries->begin(), entries->end(),
@@ -36,6 +40,7 @@ public:
     }
 
     std::set<std::string> listed;
+    std::mutex listed_mutex;
 };
 
 class LargeFilesTest : public ::testing::Test {
