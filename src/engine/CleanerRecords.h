@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DuplicateGroup.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -15,11 +17,13 @@ struct LargeFileEntry {
     std::string drive;     // the drive root that was being scanned
 };
 
-// What a scan measured. `files` is filled by the large-file scan only.
+// What a scan measured. `files` is filled by the large-file scan only,
+// `duplicate_groups` by the duplicate-file scan only.
 struct ScanSummary {
     double size_mb = 0;
     std::int64_t count = 0;
     std::vector<LargeFileEntry> files;
+    std::vector<DuplicateGroup> duplicate_groups;
 };
 
 // What a clean removed. `failed` counts permission refusals and is filled by

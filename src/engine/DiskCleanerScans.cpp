@@ -226,11 +226,6 @@ ScanResult DiskCleaner::scan_old_updates()
     return scan_summary(tally);
 }
 
-ScanResult DiskCleaner::scan_duplicate_files()
-{
-    return ScanSummary{};
-}
-
 ScanResult DiskCleaner::scan_empty_folders()
 {
     std::int64_t empty_folders = 0;

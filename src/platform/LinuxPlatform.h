@@ -41,6 +41,8 @@ public:
     Status remove_file(const std::string& path) override;
     Status remove_directory(const std::string& path) override;
     Status clear_read_only(const std::string& path) override;
+    Result<std::unique_ptr<ReadableFile>> open_for_reading(const std::string& path) override;  // LinuxReadableFile.cpp
+    Status move_to_recycle_bin(const std::string& path) override;                             // LinuxTrash.cpp
 
     // The Trash folders this stand-in treats as the recycle bin, as native
     // paths: the home trash first, then each drive's, those that exist.

@@ -10,6 +10,8 @@
 
 namespace sorvane {
 
+class ReadableFile;  // ReadableFile.h
+
 // Every path that crosses this interface is a Windows path in UTF-8:
 // "C:\Users\me\AppData\Local\Temp", components joined by single backslashes,
 // drive roots written "C:\". Each implementation translates at the call.
@@ -111,6 +113,14 @@ public:
     virtual Status remove_directory(const std::string& path) = 0;
     // Clears the read-only attribute (gives the owner write permission).
     virtual Status clear_read_only(const std::string& path) = 0;
+
+    // --- file contents and the bin for one file --------------------------------
+    // Opens a regular file for reading. A link of any kind is refused, never
+    // followed; so is anything that is not a regular file.
+    virtual Result<std::unique_ptr<ReadableFile>> open_for_reading(const std::string& path) = 0;
+    // Moves one file (or a link, itself) into the recycle bin of its drive, so
+    // that the user can restore it: never a permanent removal, never a copy.
+    virtual Status move_to_recycle_bin(const std::string& path) = 0;
 };
 
 // The process-wide instance. Tests may swap it (see ScopedPlatformOverride)

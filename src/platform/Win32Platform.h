@@ -34,6 +34,8 @@ public:
     Status remove_file(const std::string& path) override;
     Status remove_directory(const std::string& path) override;
     Status clear_read_only(const std::string& path) override;
+    Result<std::unique_ptr<ReadableFile>> open_for_reading(const std::string& path) override;  // Win32ReadableFile.cpp
+    Status move_to_recycle_bin(const std::string& path) override;                             // Win32RecycleOne.cpp
 };
 
 }  // namespace sorvane

@@ -2,6 +2,7 @@
 
 #include "PlatformServices.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -54,6 +55,13 @@ public:
     // otherwise the inner platform's bin is used.
     std::optional<std::vector<RecycleBinItem>> recycle_bin_items;
 
+    std::set<std::string> open_refused;        // open_for_reading fails (permission denied)
+    std::set<std::string> read_failing;        // opens, but every read fails (a bad sector)
+    std::set<std::string> recycle_refused;     // move_to_recycle_bin fails (permission denied)
+    // Called (one call at a time) with the path before each open_for_reading
+    // goes to the real file: lets a test change a file between two stages.
+    std::function<void(const std::string& path)> before_open;
+
     std::vector<std::string> opened_paths() const;
     int list_calls() const;
 
@@ -78,6 +86,8 @@ public:
     Status remove_file(const std::string& path) override;
     Status remove_directory(const std::string& path) override;
     Status clear_read_only(const std::string& path) override;
+    Result<std::unique_ptr<ReadableFile>> open_for_reading(const std::string& path) override;
+    Status move_to_recycle_bin(const std::string& path) override;
 
     // The inner path for a path of the fake's drives; nullopt off every drive.
     std::optional<std::string> translate(const std::string& path) const;

@@ -1,0 +1,13 @@
+#pragma once
+
+namespace sorvane {
+
+// The one place that compares modification times of a listing, an open file
+// and a record, whatever type they are kept in.
+template <class A, class B>
+bool same_modification_time(const A& a, const B& b)
+{
+    return a.mtime_ns == b.mtime_ns;
+}
+
+}  // namespace sorvane
