@@ -1,5 +1,7 @@
 #include "CliApp.h"
 
+#include "CliDuplicates.h"
+
 #include "DiskCleaner.h"
 #include "SizeFormat.h"
 #include "WindowsPath.h"
@@ -77,6 +79,13 @@ int CliApp::run(int argc, char** argv)
     clean->add_flag("--yes", yes, "Really remove the files");
     clean->add_option("keys", keys, "Category keys")->required();
 
+    std::vector<std::string> folders;
+    std::uint64_t min_size = 1;
+    CLI::App* duplicates = app.add_subcommand("duplicates", "Find files with identical contents under folders");
+    duplicates->add_flag("--json", json_output, "Print JSON");
+    duplicates->add_option("--min-size", min_size, "Leave out files smaller than BYTES (default 1)");
+    duplicates->add_option("folders", folders, "Folders, e.g. C:\\Users\\me\\Pictures")->required();
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -88,6 +97,8 @@ int CliApp::run(int argc, char** argv)
         return run_drives(json_output);
     if (*scan)
         return run_scan(drive, keys, json_output);
+    if (*duplicates)
+        return run_duplicates(platform_, out_, err_, folders, min_size, json_output);
     if (!yes) {
         err_ << "sorvane-cli: nothing cleaned: add --yes to remove the files of "
              << (keys.size() == 1 ? "this category" : "these categories") << "\n";
@@ -209,6 +220,8 @@ int CliApp::run_scan(const std::string& drive_option, const std::vector<std::str
             for (const LargeFileEntry& f : result->files)
                 files.push_back(large_file_json(f));
             entry["files"] = files;
+            if (key == "duplicate_files")
+                entry["groups"] = duplicate_groups_json(result->duplicate_groups);
             if (!json_output) {
                 out_ << name << " (" << key << "): " << result->count << " files, " << format_size(result->size_mb)
                      << "\n";

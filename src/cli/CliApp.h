@@ -16,6 +16,7 @@ class PlatformServices;
 //   sorvane-cli drives [--json]
 //   sorvane-cli scan   [--drive X:] [--json] [KEY...]
 //   sorvane-cli clean  [--drive X:] [--json] --yes KEY...
+//   sorvane-cli duplicates [--json] [--min-size BYTES] FOLDER...
 //
 // Exit status: 0 done; 1 a category failed (the others were still done);
 // 2 bad arguments (nothing was scanned or cleaned).
