@@ -10,4 +10,10 @@ bool same_modification_time(const A& a, const B& b)
     return a.mtime_ns == b.mtime_ns;
 }
 
+template <class A, class B>
+bool modified_earlier(const A& a, const B& b)
+{
+    return a.mtime_ns < b.mtime_ns;
+}
+
 }  // namespace sorvane
