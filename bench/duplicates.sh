@@ -57,6 +57,7 @@ hyperfine --warmup 1 --runs 5 --export-markdown "$out/times.md" \
     -n rmlint "rmlint -T df -o fdupes:/dev/null $root"
 echo "machine load: $(uptime)"
 for cmd in "$cli duplicates C:\\" "jdupes -r $root" "fdupes -r $root" "rmlint -T df -o fdupes:/dev/null $root"; do
-    /usr/bin/time -f "%M KiB peak  ${cmd%% *}" $cmd >/dev/null
-done 2>&1 | grep 'KiB peak'
+    /usr/bin/time -o "$out/peak.txt" -f "%M KiB peak  ${cmd%% *}" $cmd >/dev/null 2>&1
+    cat "$out/peak.txt"
+done
 cat "$out/times.md"

@@ -18,8 +18,7 @@ namespace {
 // Head and tail read by the second stage; files up to twice this size are
 // read whole there and need no third stage.
 constexpr std::size_t kEdgeBytes = 4096;
-// One sequential read of the full-content stage.
-constexpr std::size_t kReadBytes = std::size_t{1} << 20;
+constexpr std::size_t kReadBytes = DuplicateFinder::kReadBytes;
 constexpr unsigned kMaxThreads = 4;
 
 struct Candidate {

@@ -33,6 +33,9 @@ public:
         std::uint64_t redundant_bytes() const;
     };
     using CancelCheck = std::function<bool()>;
+    // One sequential read of the full-content stage: large enough for the
+    // disk, small enough that the buffers (one per thread) stay small.
+    static constexpr std::size_t kReadBytes = std::size_t{256} << 10;
 
     DuplicateFinder(PlatformServices& platform, Options options, CancelCheck canceled = {});
 

@@ -60,7 +60,9 @@ void MainWindow::clean_files()
 
     double estimate = 0;
     for (const std::string& key : selected) {
-        if (const CategoryResult* result = scan_results.find(key))
+        if (key == "duplicate_files")
+            estimate += bytes_to_mib(duplicate_selection.chosen_bytes());  // only the chosen copies go
+        else if (const CategoryResult* result = scan_results.find(key))
             estimate += result->size_mb;
     }
     QString question = QStringLiteral("确定要清理选中的 %1 个项目吗？\n预计可释放 %2 空间。")
@@ -97,6 +99,7 @@ void MainWindow::clean_files()
     if (clean_thread)
         clean_thread->deleteLater();
     clean_thread = new CleanThread(selected, current_drive, this);
+    clean_thread->set_duplicate_selection(duplicate_selection);
     connect(clean_thread, &CleanThread::clean_progress, this, &MainWindow::on_clean_progress);
     connect(clean_thread, &CleanThread::clean_finished, this, &MainWindow::on_clean_finished);
     connect(clean_thread, &CleanThread::clean_log, this, &MainWindow::on_clean_log);
@@ -139,6 +142,9 @@ void MainWindow::reset_after_clean()
     scan_results.clear();
     result_list->clear();
     large_files_text->hide();
+    duplicates_text->hide();
+    duplicates_button->hide();
+    duplicate_selection = DuplicateSelection();
     total_size_label->setText(QStringLiteral("可清理: 0 MB"));
     file_count_label->setText(QStringLiteral("文件数: 0"));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DiskCleaner.h"
+#include "DuplicateSelection.h"
 #include "ScanResults.h"
 
 #include <QDateTime>
@@ -123,6 +124,9 @@ public:
     QLabel* status_label = nullptr;
     QListWidget* result_list = nullptr;
     QTextEdit* large_files_text = nullptr;
+    QTextEdit* duplicates_text = nullptr;  // the groups of the last scan's duplicate files
+    QPushButton* duplicates_button = nullptr;  // opens the choice of copies to remove
+    DuplicateSelection duplicate_selection;  // the copies chosen for removal, of the last scan's groups
     QTextEdit* log_text = nullptr;  // the live log
     QProgressBar* progress_bar = nullptr;
     QLabel* progress_percent = nullptr;
@@ -147,6 +151,8 @@ private:
     void append_live_log(const QString& message);
     void append_terminal_log(const QString& message);
     void show_large_files(const std::vector<LargeFileEntry>& files);
+    void show_duplicates(const std::vector<DuplicateGroup>& groups);
+    void choose_duplicates();
     void reset_after_clean();
     void stop_workers_for_exit();
     std::vector<std::string> ticked_enabled_keys() const;

@@ -1,5 +1,6 @@
 #include "CleanThread.h"
 
+#include "DuplicateRemover.h"
 #include "ScanResults.h"
 #include "SizeFormat.h"
 
@@ -55,6 +56,14 @@ void CleanThread::run()
         QString failure;
         bool failed = false;
         try {
+            if (key == "duplicate_files") {
+                // Exactly the copies the user chose, each checked again
+                // against the copy kept; never a new scan.
+                const auto [count, mb] = clean_duplicates(name);
+                total_count += count;
+                total_mb += mb;
+                continue;
+            }
             // Measured once more right before the clean; only a failure of
             // this measurement matters: it keeps the category from being cleaned.
             const ScanResult measured = cleaner.get_category_info(key);
@@ -88,6 +97,26 @@ void CleanThread::run()
             .arg(total_count)
             .arg(text(format_size(total_mb))));
     emit clean_finished(1);
+}
+
+std::pair<qint64, double> CleanThread::clean_duplicates(const QString& name)
+{
+    if (duplicate_selection.chosen_count() == 0) {
+        log(QStringLiteral("[完成] %1: 未选择要删除的副本，没有移除任何文件").arg(name));
+        return {0, 0.0};
+    }
+    DuplicateRemover remover(platform_services());
+    const DuplicateRemover::Summary summary =
+        remover.remove(duplicate_selection, [this](const DuplicateRemover::CopyResult& r) {
+            log(text(DuplicateRemover::describe(r)));
+        });
+    const double mb = bytes_to_mib(summary.moved_bytes);
+    log(QStringLiteral("[完成] %1: 移入回收站 %2 个副本，释放 %3，跳过 %4 个")
+            .arg(name)
+            .arg(summary.moved)
+            .arg(text(format_size(mb)))
+            .arg(summary.skipped));
+    return {summary.moved, mb};
 }
 
 }  // namespace sorvane

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DiskCleaner.h"
+#include "DuplicateSelection.h"
 
 #include <QString>
 #include <QThread>
@@ -19,6 +20,9 @@ public:
     ~CleanThread() override;
 
     const std::vector<std::string>& get_items_to_clean() const { return items_to_clean; }
+    // The copies that the clean of duplicate files moves to the recycle bin.
+    // Set before start(); nothing chosen removes nothing.
+    void set_duplicate_selection(DuplicateSelection selection) { duplicate_selection = std::move(selection); }
 
 signals:
     void clean_progress(int percent, const QString& message);
@@ -30,9 +34,12 @@ protected:
 
 private:
     void log(const QString& message);
+    // Returns the copies moved and their MiB.
+    std::pair<qint64, double> clean_duplicates(const QString& name);
 
     std::vector<std::string> items_to_clean;
     DiskCleaner cleaner;
+    DuplicateSelection duplicate_selection;
 };
 
 }  // namespace sorvane

@@ -284,7 +284,7 @@ TEST(DuplicateFinder, CancelStopsBetweenReadsAndBetweenFiles)
     FixtureTree tree;
     ReadCountingPlatform platform;
     platform.map_drive('C', tree.windows_path());
-    const std::string big = pattern(5u << 20, 1);  // five full-size reads each
+    const std::string big = pattern(5 * DuplicateFinder::kReadBytes, 1);  // five full-size reads each
     for (const char* name : {"a", "b", "c", "d"}) {
         std::ofstream out(tree.native(name), std::ios::binary);
         out.write(big.data(), static_cast<std::streamsize>(big.size()));
@@ -297,7 +297,7 @@ TEST(DuplicateFinder, CancelStopsBetweenReadsAndBetweenFiles)
         SCOPED_TRACE("between reads of one file");
         int full_reads = 0;
         platform.after_read = [&](std::size_t size) {
-            if (size == (1u << 20) && ++full_reads == 2)
+            if (size == DuplicateFinder::kReadBytes && ++full_reads == 2)
                 cancel = true;
         };
         DuplicateFinder finder(platform, one_thread, [&] { return cancel.load(); });
