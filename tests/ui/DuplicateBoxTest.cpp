@@ -40,6 +40,7 @@ private slots:
     void pieces_list_at_most_a_hundred_groups_with_the_total_of_all();
     void the_box_shows_after_a_scan_with_duplicates_and_goes_with_the_next();
     void the_dialog_chooses_copies_but_never_a_whole_group();
+    void the_estimate_counts_only_the_chosen_copies();
 };
 
 void DuplicateBoxTest::pieces_list_at_most_a_hundred_groups_with_the_total_of_all()
@@ -116,6 +117,30 @@ void DuplicateBoxTest::the_dialog_chooses_copies_but_never_a_whole_group()
     QVERIFY(!dialog.selection().chosen(0, 1));
     QVERIFY(dialog.selection().chosen(0, 2));
     QCOMPARE(model->data(model->index(0, 0, group_row), Qt::CheckStateRole).toInt(), int(Qt::Checked));
+}
+
+void DuplicateBoxTest::the_estimate_counts_only_the_chosen_copies()
+{
+    Fixture f;
+    MainWindow& w = f.w();
+    w.show();
+    w.switch_page(1);
+    CategoryResult dups = category("duplicate_files", 4, 2);
+    dups.duplicate_groups.push_back(group(2 * 1048576, 3, 1));
+    ScanResults results;
+    results.insert("temp", category("temp", 10, 1));
+    results.insert("duplicate_files", dups);
+    w.on_scan_result(results);
+    f.tick_only({"temp", "duplicate_files"});
+
+    f.click(w.clean_btn);  // answered No
+    QCOMPARE(f.boxes.seen.size(), 1);
+    QCOMPARE(f.boxes.seen[0].text, QString("确定要清理选中的 2 个项目吗？\n预计可释放 10.00 MB 空间。"));
+    QVERIFY(w.duplicate_selection.set_chosen(0, 2, true));
+    f.click(w.clean_btn);
+    QCOMPARE(f.boxes.seen.size(), 2);
+    QCOMPARE(f.boxes.seen[1].text, QString("确定要清理选中的 2 个项目吗？\n预计可释放 12.00 MB 空间。"));
+    QVERIFY(w.clean_thread == nullptr);
 }
 
 QTEST_MAIN(DuplicateBoxTest)
