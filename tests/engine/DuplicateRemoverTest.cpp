@@ -43,6 +43,16 @@ public:
         put(path, content);
         d.set_mtime_ns(path, before->mtime_ns);
     }
+    Drive() { d.fake.recycle_bin_items = std::vector<RecycleBinItem>{}; }
+
+    std::vector<std::string> in_bin() const
+    {
+        std::vector<std::string> out;
+        for (const RecycleBinItem& item : *d.fake.recycle_bin_items)
+            out.push_back(item.path);
+        return out;
+    }
+
     std::vector<DuplicateGroup> find()
     {
         DuplicateFinder finder(d.fake, {});
@@ -194,6 +204,13 @@ TEST(DuplicateRemover, MovesOnlyCopiesThatAreStillIdenticalToTheKeptOne)
         EXPECT_EQ(f.d.exists("C:\\D\\b"), c.expected[0] != Outcome::Moved);
         EXPECT_FALSE(f.d.exists("C:\\D\\c") && c.expected[1] == Outcome::Moved);
         EXPECT_TRUE(f.d.exists("C:\\D\\other"));
+        // Exactly the moved copies are in the bin.
+        std::vector<std::string> expected_in_bin;
+        if (c.expected[0] == Outcome::Moved)
+            expected_in_bin.push_back("C:\\D\\b");
+        if (c.expected[1] == Outcome::Moved)
+            expected_in_bin.push_back("C:\\D\\c");
+        EXPECT_EQ(f.in_bin(), expected_in_bin);
         // One log line per chosen copy, naming it.
         ASSERT_EQ(log.size(), 2u);
         EXPECT_NE(log[0].find("C:\\D\\b"), std::string::npos);
@@ -213,4 +230,5 @@ TEST(DuplicateRemover, NothingChosenMovesNothing)
     EXPECT_EQ(summary.moved, 0);
     EXPECT_TRUE(summary.results.empty());
     EXPECT_TRUE(f.d.exists("C:\\D\\a") && f.d.exists("C:\\D\\b"));
+    EXPECT_TRUE(f.in_bin().empty());
 }

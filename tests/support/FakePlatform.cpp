@@ -317,7 +317,21 @@ Status FakePlatform::move_to_recycle_bin(const std::string& path)
     const auto t = translate(path);
     if (!t)
         return make_error(path, 3, "The system cannot find the path specified.", false);
-    return inner_->move_to_recycle_bin(*t);
+    if (!recycle_bin_items)
+        return inner_->move_to_recycle_bin(*t);
+    // The fake's own bin: the entry leaves its place (a link goes itself, a
+    // folder is refused, as the real bins do) and is listed in the bin.
+    auto info = inner_->file_info(*t);
+    if (!info)
+        return SysError{path, info.error().code, info.error().message, info.error().permission_denied};
+    if (info->type == EntryType::Directory)
+        return make_error(path, 267, "The directory name is invalid.", false);
+    Status removed = inner_->remove_file(*t);
+    if (!removed)
+        return SysError{path, removed.error().code, removed.error().message, removed.error().permission_denied};
+    std::lock_guard<std::mutex> lock(mutex_);
+    recycle_bin_items->push_back(RecycleBinItem{path, info->size});
+    return {};
 }
 
 }  // namespace sorvane::testing

@@ -51,8 +51,9 @@ public:
     bool recycle_bin_missing = false;
     bool recycle_bin_list_fails = false;
     bool recycle_bin_empty_fails = false;
-    // When set, the bin holds these items (and emptying clears the list);
-    // otherwise the inner platform's bin is used.
+    // When set, the bin holds these items (and emptying clears the list;
+    // moving a file to the bin removes it and adds it here); otherwise the
+    // inner platform's bin is used.
     std::optional<std::vector<RecycleBinItem>> recycle_bin_items;
 
     std::set<std::string> open_refused;        // open_for_reading fails (permission denied)

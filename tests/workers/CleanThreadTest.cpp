@@ -80,6 +80,9 @@ private slots:
             QVERIFY(rec.events.contains(QStringLiteral("log [回收站] 已移入回收站: C:\\Users\\me\\c\\x.bin")));
             QVERIFY(rec.events.contains(QStringLiteral("log [完成] \U0001F4C4 重复文件查找: 移入回收站 1 个副本，释放 0.00 MB，跳过 0 个")));
             QVERIFY(!tree->exists("C/Users/me/c/x.bin"));
+            QCOMPARE(int(platform->recycle_bin_items->size()), 1);
+            QCOMPARE(QString::fromStdString(platform->recycle_bin_items->front().path),
+                     QStringLiteral("C:\\Users\\me\\c\\x.bin"));
             QVERIFY(tree->exists("C/Users/me/a/x.bin"));
             QVERIFY(tree->exists("C/Users/me/b/x.bin"));
         }
