@@ -1,6 +1,7 @@
 #include "CliApp.h"
 
 #include "CleanJournal.h"
+#include "CliDuplicates.h"
 #include "DiskCleaner.h"
 #include "OutputText.h"
 #include "RemovalGate.h"
@@ -130,6 +131,13 @@ int CliApp::run(int argc, char** argv)
                       "may be given more than once");
     clean->add_option("keys", keys, "Category keys")->required();
 
+    std::vector<std::string> folders;
+    std::uint64_t min_size = 1;
+    CLI::App* duplicates = app.add_subcommand("duplicates", "Find files with identical contents under folders");
+    duplicates->add_flag("--json", json_output, "Print JSON");
+    duplicates->add_option("--min-size", min_size, "Leave out files smaller than BYTES (default 1)");
+    duplicates->add_option("folders", folders, "Folders, e.g. C:\\Users\\me\\Pictures")->required();
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -141,6 +149,8 @@ int CliApp::run(int argc, char** argv)
         return written(run_drives(json_output));
     if (*scan)
         return written(run_scan(drive, keys, json_output, with_items));
+    if (*duplicates)
+        return written(run_duplicates(platform_, out_, err_, folders, min_size, json_output));
     for (std::string& path : excludes) {
         // A path that is not absolute could mean anything: nothing is touched.
         const std::string normalized = WindowsPath::normalize_absolute(path);
@@ -290,6 +300,8 @@ int CliApp::run_scan(const std::string& drive_option, const std::vector<std::str
             for (const LargeFileEntry& f : result->files)
                 files.push_back(large_file_json(f));
             entry["files"] = files;
+            if (key == "duplicate_files")
+                entry["groups"] = duplicate_groups_json(result->duplicate_groups);
             if (!json_output) {
                 out_ << name << " (" << key << "): " << result->count << " files, " << format_size(result->size_mb)
                      << "  " << on_drives(drives) << "\n";

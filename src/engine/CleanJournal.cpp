@@ -155,6 +155,14 @@ void CleanJournal::removed_file(const std::string& path, std::optional<std::uint
     write_line("[删除] 文件 " + shown + " | " + journal_escape(path));
 }
 
+void CleanJournal::moved_to_recycle_bin(const std::string& path, std::optional<std::uint64_t> size)
+{
+    ++category_.files;
+    category_.bytes = saturating_add(category_.bytes, size.value_or(0));
+    const std::string shown = size ? std::to_string(*size) + " 字节" : std::string("大小未知");
+    write_line("[移至回收站] 文件 " + shown + " | " + journal_escape(path));
+}
+
 void CleanJournal::removed_folder(const std::string& path)
 {
     ++category_.folders;

@@ -44,6 +44,8 @@ public:
     void begin_clean(const std::string& drive, const std::vector<std::string>& category_names);
     void removed_file(const std::string& path, std::optional<std::uint64_t> size);
     void removed_folder(const std::string& path);
+    // A file moved to the recycle bin (the user can take it back from there).
+    void moved_to_recycle_bin(const std::string& path, std::optional<std::uint64_t> size);
     void not_removed(const std::string& path, const std::string& reason);
     // A category's line with what the journal saw removed since the last
     // category ended; a category that was not cleaned says why instead.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FileTime.h"
+#include "DuplicateGroup.h"
 
 #include <cstdint>
 #include <optional>
@@ -21,11 +22,13 @@ struct LargeFileEntry {
     static constexpr const char* kUnknownTime = "时间未知";
 };
 
-// What a scan measured. `files` is filled by the large-file scan only.
+// What a scan measured. `files` is filled by the large-file scan only,
+// `duplicate_groups` by the duplicate-file scan only.
 struct ScanSummary {
     double size_mb = 0;
     std::int64_t count = 0;
     std::vector<LargeFileEntry> files;
+    std::vector<DuplicateGroup> duplicate_groups;
 };
 
 // One thing a scan counted: a file, or for the empty-folder scan a folder.

@@ -70,13 +70,15 @@ public:
     ScanResult scan_browser_cache();
     ScanResult scan_system_cache();
     ScanResult scan_old_updates();
-    ScanResult scan_duplicate_files();
+    // The user's folder without AppData on the system drive, the whole drive
+    // otherwise; cancelled by cancel_scan().
+    ScanResult scan_duplicate_files(const std::string& drive_letter = {});
     ScanResult scan_empty_folders();
     ScanResult scan_software_cache();
     ScanResult scan_memory_dumps();
     ScanSummary scan_large_files(const std::string& drive_letter = {}, const ProgressCallback& callback = {});
     // The scan of one category the way a scan of the user's selection runs
-    // it: `temp` and `large_files` on `drive_letter` (the large-file scan
+    // it: `temp`, `large_files` and `duplicate_files` on `drive_letter` (the large-file scan
     // reporting to `callback`), the others on their fixed locations. An
     // unknown key measures nothing.
     ScanResult scan_category(const std::string& key, const std::string& drive_letter,

@@ -26,7 +26,7 @@ ScanResult DiskCleaner::scan_category(const std::string& key, const std::string&
     if (key == "large_files")
         return scan_large_files(drive_letter, callback);
     if (key == "duplicate_files")
-        return scan_duplicate_files();
+        return scan_duplicate_files(drive_letter);
     if (key == "empty_folders")
         return scan_empty_folders();
     if (key == "software_cache")

@@ -260,11 +260,6 @@ ScanResult DiskCleaner::scan_old_updates()
     return scan_summary(tally);
 }
 
-ScanResult DiskCleaner::scan_duplicate_files()
-{
-    return ScanSummary{};
-}
-
 ScanResult DiskCleaner::scan_empty_folders()
 {
     // Reading every folder of every drive takes minutes on a real system:

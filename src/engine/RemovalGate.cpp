@@ -1,6 +1,7 @@
 #include "RemovalGate.h"
 
 #include "CleanJournal.h"
+#include "ReadableFile.h"
 #include "WindowsPath.h"
 
 #include <set>
@@ -170,5 +171,25 @@ Status RemovalGate::clear_read_only(const std::string& path)
 Result<std::string> RemovalGate::resolve_location(const std::string& path) { return inner_.resolve_location(path); }
 
 bool RemovalGate::environment_variable_set(const std::string& name) { return inner_.environment_variable_set(name); }
+
+Result<std::unique_ptr<ReadableFile>> RemovalGate::open_for_reading(const std::string& path)
+{
+    return inner_.open_for_reading(path);
+}
+
+Status RemovalGate::move_to_recycle_bin(const std::string& path)
+{
+    if (auto kept = exclusion_refusal(path))
+        return *kept;
+    if (!journal_)
+        return inner_.move_to_recycle_bin(path);
+    const auto info = inner_.file_info(path);
+    const Status moved = inner_.move_to_recycle_bin(path);
+    if (moved)
+        journal_->moved_to_recycle_bin(path, info ? std::optional<std::uint64_t>(info->size) : std::nullopt);
+    else
+        journal_->not_removed(path, moved.error().message.empty() ? moved.error().text() : moved.error().message);
+    return moved;
+}
 
 }  // namespace sorvane

@@ -60,6 +60,10 @@ public:
     Status clear_read_only(const std::string& path) override;
     Result<std::string> resolve_location(const std::string& path) override;
     bool environment_variable_set(const std::string& name) override;
+    Result<std::unique_ptr<ReadableFile>> open_for_reading(const std::string& path) override;
+    // Moving a copy to the bin is a removal from its place: it is journaled
+    // and kept copies are refused like any other removal.
+    Status move_to_recycle_bin(const std::string& path) override;
 
 private:
     std::optional<SysError> exclusion_refusal(const std::string& path) const;

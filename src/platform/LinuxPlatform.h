@@ -45,6 +45,8 @@ public:
     Status clear_read_only(const std::string& path) override;
     Result<std::string> resolve_location(const std::string& path) override;
     bool environment_variable_set(const std::string& name) override;
+    Result<std::unique_ptr<ReadableFile>> open_for_reading(const std::string& path) override;  // LinuxReadableFile.cpp
+    Status move_to_recycle_bin(const std::string& path) override;                             // LinuxTrashMove.cpp
 
     // The Trash folders this stand-in treats as the recycle bin, as native
     // paths: the home trash first, then each drive's, those that exist.

@@ -11,6 +11,8 @@
 
 namespace sorvane {
 
+class ReadableFile;  // ReadableFile.h
+
 // Every path that crosses this interface is a Windows path in UTF-8:
 // "C:\Users\me\AppData\Local\Temp", components joined by single backslashes,
 // drive roots written "C:\". Each implementation translates at the call.
@@ -162,6 +164,14 @@ public:
     // Whether an environment variable is present at all, even set to nothing
     // (environment_variable() gives nullopt for both).
     virtual bool environment_variable_set(const std::string& name) = 0;
+
+    // --- file contents and the bin for one file --------------------------------
+    // Opens a regular file for reading. A link of any kind is refused, never
+    // followed; so is anything that is not a regular file.
+    virtual Result<std::unique_ptr<ReadableFile>> open_for_reading(const std::string& path) = 0;
+    // Moves one file (or a link, itself) into the recycle bin of its drive, so
+    // that the user can restore it: never a permanent removal, never a copy.
+    virtual Status move_to_recycle_bin(const std::string& path) = 0;
 };
 
 // The process-wide instance. Tests may swap it (see ScopedPlatformOverride)

@@ -3,6 +3,7 @@
 #include "Win32ComScope.h"
 #include "Win32DiskSpace.h"
 #include "Win32Error.h"
+#include "Win32FileTime.h"
 #include "Win32FindHandle.h"
 #include "Win32Handle.h"
 #include "Win32Path.h"
@@ -34,20 +35,6 @@ constexpr DWORD kDispositionIgnoreReadOnly = 0x10;  // Windows 10 1809 on
 struct DispositionInfoEx {
     DWORD Flags;
 };
-// 1970-01-01 00:00 UTC as seconds since 1601, the FILETIME epoch.
-constexpr std::int64_t kUnixEpochSeconds = 11644473600LL;
-constexpr std::uint64_t kTicksPerSecond = 10000000;  // FILETIME counts 100 ns ticks
-
-// Every FILETIME (up to the year 30828, and the values beyond that no valid
-// date uses) fits: whole seconds first, so nothing is multiplied out of range.
-FileTime filetime_to_file_time(const FILETIME& ft)
-{
-    const std::uint64_t ticks = (static_cast<std::uint64_t>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;
-    FileTime t;
-    t.seconds = static_cast<std::int64_t>(ticks / kTicksPerSecond) - kUnixEpochSeconds;
-    t.nanoseconds = static_cast<std::int32_t>(ticks % kTicksPerSecond) * 100;
-    return t;
-}
 
 EntryType type_of(DWORD attributes)
 {

@@ -61,6 +61,10 @@ void MainWindow::clean_files()
     // Only what the cleans can remove: a report-only category adds nothing.
     double estimate = 0;
     for (const std::string& key : selected) {
+        if (key == "duplicate_files") {
+            estimate += bytes_to_mib(duplicate_selection.chosen_bytes());  // only the chosen copies go
+            continue;
+        }
         const CategoryResult* result = scan_results.find(key);
         if (result && !is_report_only(key))
             estimate += result->size_mb;
@@ -100,6 +104,7 @@ void MainWindow::clean_files()
     if (clean_thread)
         clean_thread->deleteLater();
     clean_thread = new CleanThread(selected, current_drive, this);
+    clean_thread->set_duplicate_selection(duplicate_selection);
     connect(clean_thread, &CleanThread::clean_progress, this, &MainWindow::on_clean_progress);
     connect(clean_thread, &CleanThread::clean_finished, this, &MainWindow::on_clean_finished);
     connect(clean_thread, &CleanThread::clean_log, this, &MainWindow::on_clean_log);
@@ -156,6 +161,9 @@ void MainWindow::reset_after_clean()
     scan_results.clear();
     result_list->clear();
     large_files_text->hide();
+    duplicates_text->hide();
+    duplicates_button->hide();
+    duplicate_selection = DuplicateSelection();
     total_size_label->setText(QStringLiteral("可清理: 0 MB"));
     file_count_label->setText(QStringLiteral("文件数: 0"));
 }

@@ -51,6 +51,17 @@ QWidget* MainWindow::create_results_panel()
     large_files_text->hide();
     layout->addWidget(large_files_text);
 
+    duplicates_text = read_only_text(QStringLiteral("duplicates_text"), style::large_files_text(), 80, panel);
+    duplicates_text->hide();
+    layout->addWidget(duplicates_text);
+    duplicates_button = new QPushButton(QStringLiteral("选择要删除的副本..."), panel);
+    duplicates_button->setObjectName(QStringLiteral("duplicates_button"));
+    duplicates_button->setCursor(Qt::PointingHandCursor);
+    duplicates_button->setStyleSheet(style::terminal_toggle());
+    duplicates_button->hide();
+    connect(duplicates_button, &QPushButton::clicked, this, &MainWindow::choose_duplicates);
+    layout->addWidget(duplicates_button);
+
     log_text = read_only_text(QStringLiteral("log_text"), style::log_text(), 80, panel);
     log_text->hide();
     layout->addWidget(log_text);

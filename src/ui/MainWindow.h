@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DiskCleaner.h"
+#include "DuplicateSelection.h"
 #include "ScanResults.h"
 
 #include <QDateTime>
@@ -125,6 +126,9 @@ public:
     QLabel* status_label = nullptr;
     QListWidget* result_list = nullptr;
     QTextEdit* large_files_text = nullptr;
+    QTextEdit* duplicates_text = nullptr;  // the groups of the last scan's duplicate files
+    QPushButton* duplicates_button = nullptr;  // opens the choice of copies to remove
+    DuplicateSelection duplicate_selection;  // the copies chosen for removal, of the last scan's groups
     QTextEdit* log_text = nullptr;  // the live log
     QProgressBar* progress_bar = nullptr;
     QLabel* progress_percent = nullptr;
@@ -149,6 +153,8 @@ private:
     void append_live_log(const QString& message);
     void append_terminal_log(const QString& message);
     void show_large_files(const std::vector<LargeFileEntry>& files);
+    void show_duplicates(const std::vector<DuplicateGroup>& groups);
+    void choose_duplicates();
     void reset_after_clean();
     // Makes `drive` the target; a change of drive drops the last scan's results.
     void set_target_drive(const std::string& drive);

@@ -1,6 +1,9 @@
 // Starting, stopping and reporting a scan.
 #include "MainWindow.h"
 
+#include "DuplicateReport.h"
+#include "DuplicatesDialog.h"
+
 #include "AnimatedButton.h"
 #include "CleanPageStyles.h"
 #include "ScanReport.h"
@@ -61,6 +64,7 @@ void MainWindow::scan_files()
     progress_bar->setValue(0);  // the percentage keeps its text until the first report
     result_list->clear();
     large_files_text->hide();
+    duplicates_text->hide();
     log_text->show();
     log_text->clear();
 
@@ -124,6 +128,9 @@ void MainWindow::on_scan_result(const ScanResults& result)
     scan_result_arrived = true;
     scan_results = result;
     result_list->clear();
+    duplicates_text->hide();
+    duplicates_button->hide();
+    duplicate_selection = DuplicateSelection();
     double total_size = 0;
     qint64 total_count = 0;
     bool has_large_files = false;
@@ -140,6 +147,8 @@ void MainWindow::on_scan_result(const ScanResults& result)
             row += QStringLiteral(" (仅报告)");
         auto* item = new QListWidgetItem(row);
         item->setForeground(QColor(QString::fromUtf8(scan_report::size_class_color(category.size_mb))));
+        if (key == "duplicate_files" && !category.duplicate_groups.empty())
+            show_duplicates(category.duplicate_groups);
         if (key == "large_files" && !category.files.empty()) {
             has_large_files = true;
             show_large_files(category.files);
@@ -175,6 +184,23 @@ void MainWindow::show_large_files(const std::vector<LargeFileEntry>& files)
     large_files_text->clear();
     for (const QString& piece : scan_report::large_file_pieces(files))
         scan_report::append_plain(large_files_text, piece);
+}
+
+void MainWindow::show_duplicates(const std::vector<DuplicateGroup>& groups)
+{
+    duplicates_text->show();
+    duplicates_button->show();
+    duplicate_selection = DuplicateSelection(groups);  // nothing chosen at first
+    duplicates_text->clear();
+    for (const QString& piece : scan_report::duplicate_group_pieces(groups))
+        scan_report::append_plain(duplicates_text, piece);
+}
+
+void MainWindow::choose_duplicates()
+{
+    DuplicatesDialog dialog(duplicate_selection, this);
+    if (dialog.exec() == QDialog::Accepted)
+        duplicate_selection = dialog.selection();
 }
 
 void MainWindow::on_scan_finished()

@@ -15,6 +15,7 @@ struct CategoryResult {
     double size_mb = 0;
     qint64 count = 0;
     std::vector<LargeFileEntry> files;  // filled for large files only
+    std::vector<DuplicateGroup> duplicate_groups;  // filled for duplicate files only
 };
 
 }  // namespace sorvane

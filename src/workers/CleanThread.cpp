@@ -1,6 +1,7 @@
 #include "CleanThread.h"
 
 #include "CleanJournal.h"
+#include "DuplicateRemover.h"
 #include "ScanResults.h"
 #include "SizeFormat.h"
 
@@ -124,6 +125,14 @@ void CleanThread::clean_all()
         QString failure;
         bool failed = false;
         try {
+            if (key == "duplicate_files") {
+                // Exactly the copies the user chose, each checked again
+                // against the copy kept; never a new scan.
+                const auto [count, mb] = clean_duplicates(name);
+                total_count += count;
+                total_mb += mb;
+                continue;
+            }
             // Measured once more right before the clean; only a failure of
             // this measurement matters: it keeps the category from being cleaned.
             const ScanResult measured = cleaner.get_category_info(key);
@@ -179,6 +188,26 @@ void CleanThread::clean_all()
         summary += QStringLiteral("，删除 %1 个空文件夹").arg(total_folders);
     log(summary);
     emit clean_finished(1);
+}
+
+std::pair<qint64, double> CleanThread::clean_duplicates(const QString& name)
+{
+    if (duplicate_selection.chosen_count() == 0) {
+        log(QStringLiteral("[完成] %1: 未选择要删除的副本，没有移除任何文件").arg(name));
+        return {0, 0.0};
+    }
+    DuplicateRemover remover(platform_services());
+    const DuplicateRemover::Summary summary =
+        remover.remove(duplicate_selection, [this](const DuplicateRemover::CopyResult& r) {
+            log(text(DuplicateRemover::describe(r)));
+        });
+    const double mb = bytes_to_mib(summary.moved_bytes);
+    log(QStringLiteral("[完成] %1: 移入回收站 %2 个副本，释放 %3，跳过 %4 个")
+            .arg(name)
+            .arg(summary.moved)
+            .arg(text(format_size(mb)))
+            .arg(summary.skipped));
+    return {summary.moved, mb};
 }
 
 }  // namespace sorvane

@@ -2,6 +2,7 @@
 
 #include "DiskCleaner.h"
 #include "RemovalGate.h"
+#include "DuplicateSelection.h"
 
 #include <QString>
 #include <QThread>
@@ -23,6 +24,9 @@ public:
     ~CleanThread() override;
 
     const std::vector<std::string>& get_items_to_clean() const { return items_to_clean; }
+    // The copies that the clean of duplicate files moves to the recycle bin.
+    // Set before start(); nothing chosen removes nothing.
+    void set_duplicate_selection(DuplicateSelection selection) { duplicate_selection = std::move(selection); }
 
 signals:
     void clean_progress(int percent, const QString& message);
@@ -41,12 +45,15 @@ private:
     // it cannot, and the clean goes on without it.
     std::unique_ptr<CleanJournal> open_journal();
     void report_journal_failure(const SysError& error);
+    // Returns the copies moved and their MiB.
+    std::pair<qint64, double> clean_duplicates(const QString& name);
 
     std::vector<std::string> items_to_clean;
     // Every removal of this worker's engine passes through here, into the journal.
     RemovalGate gate;
     DiskCleaner cleaner;
     bool journal_failure_reported = false;
+    DuplicateSelection duplicate_selection;
 };
 
 }  // namespace sorvane

@@ -118,6 +118,7 @@ void ScanThread::scan_all()
         result.size_mb = summary.size_mb;
         result.count = summary.count;
         result.files = std::move(summary.files);
+        result.duplicate_groups = std::move(summary.duplicate_groups);
         results.insert(key, std::move(result));
     }
 

@@ -366,11 +366,11 @@ TEST_F(ScanTest, EmptyFoldersCountsLeafFoldersOfEveryDriveWithoutSize)
     EXPECT_EQ(cleaner().scan_empty_folders()->count, linked ? 5 : 6);
 }
 
-TEST_F(ScanTest, DuplicateFilesAreNotDetected)
+TEST_F(ScanTest, DuplicateFilesCountTheRedundantCopies)
 {
     d.file("C:\\Users\\me\\Documents\\a.txt", 10);
     d.file("C:\\Users\\me\\Documents\\copy of a.txt", 10);
-    EXPECT_TRUE(measured(cleaner().scan_duplicate_files(), 0, 0));
+    EXPECT_TRUE(measured(cleaner().scan_duplicate_files(), 1, 10));
 }
 
 // --- get_category_info ----------------------------------------------------------------

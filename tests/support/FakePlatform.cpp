@@ -1,5 +1,7 @@
 #include "FakePlatform.h"
 
+#include "ReadableFile.h"
+
 #include <cctype>
 
 #ifndef _WIN32
@@ -19,6 +21,23 @@ SysError make_error(const std::string& path, int code, const std::string& messag
     e.permission_denied = permission;
     return e;
 }
+
+// A real open file whose reads fail, as on a bad sector.
+class FailingReads : public ReadableFile {
+public:
+    FailingReads(std::unique_ptr<ReadableFile> inner, std::string path)
+        : inner_(std::move(inner)), path_(std::move(path)) {}
+    Result<FileInfo> info() override { return inner_->info(); }
+    FileIdentity identity() const override { return inner_->identity(); }
+    Result<std::size_t> read_at(std::uint64_t, void*, std::size_t) override
+    {
+        return make_error(path_, 23, "Data error (cyclic redundancy check).", false);
+    }
+
+private:
+    std::unique_ptr<ReadableFile> inner_;
+    std::string path_;
+};
 
 }  // namespace
 
@@ -411,6 +430,49 @@ Result<std::string> FakePlatform::resolve_location(const std::string& path)
     if (!back)
         return make_error(path, 3, "the location lies on no drive", false);
     return *back;
+}
+
+Result<std::unique_ptr<ReadableFile>> FakePlatform::open_for_reading(const std::string& path)
+{
+    if (open_refused.count(path))
+        return permission_denied_error(path);
+    const auto t = translate(path);
+    if (!t)
+        return make_error(path, 3, "The system cannot find the path specified.", false);
+    if (before_open) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        before_open(path);
+    }
+    auto file = inner_->open_for_reading(*t);
+    if (!file)
+        return SysError{path, file.error().code, file.error().message, file.error().permission_denied};
+    if (read_failing.count(path))
+        return std::unique_ptr<ReadableFile>(std::make_unique<FailingReads>(std::move(*file), path));
+    return file;
+}
+
+Status FakePlatform::move_to_recycle_bin(const std::string& path)
+{
+    if (recycle_refused.count(path))
+        return permission_denied_error(path);
+    const auto t = translate(path);
+    if (!t)
+        return make_error(path, 3, "The system cannot find the path specified.", false);
+    if (!recycle_bin_items)
+        return inner_->move_to_recycle_bin(*t);
+    // The fake's own bin: the entry leaves its place (a link goes itself, a
+    // folder is refused, as the real bins do) and is listed in the bin.
+    auto info = inner_->file_info(*t);
+    if (!info)
+        return SysError{path, info.error().code, info.error().message, info.error().permission_denied};
+    if (info->type == EntryType::Directory)
+        return make_error(path, 267, "The directory name is invalid.", false);
+    Status removed = inner_->remove_file(*t);
+    if (!removed)
+        return SysError{path, removed.error().code, removed.error().message, removed.error().permission_denied};
+    std::lock_guard<std::mutex> lock(mutex_);
+    recycle_bin_items->push_back(RecycleBinItem{path, info->size});
+    return {};
 }
 
 }  // namespace sorvane::testing

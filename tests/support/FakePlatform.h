@@ -2,6 +2,7 @@
 
 #include "PlatformServices.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -57,8 +58,9 @@ public:
     bool recycle_bin_list_fails = false;
     // The shell's "empty" fails: every item stays, the error names the bin.
     bool recycle_bin_empty_fails = false;
-    // When set, the bin holds these items (and emptying takes out those it
-    // removed); otherwise the inner platform's bin is used.
+    // When set, the bin holds these items (emptying takes out those it
+    // removed; moving a file to the bin removes it and adds it here);
+    // otherwise the inner platform's bin is used.
     std::optional<std::vector<RecycleBinItem>> recycle_bin_items;
     std::set<std::string> recycle_bin_kept;          // item paths whose removal fails
     std::vector<std::string> recycle_bin_unreadable;  // bins whose content cannot be read
@@ -72,6 +74,13 @@ public:
     bool running_programs_fail = false;
     // Ask the real system instead (for tests that start a program of their own).
     bool real_running_programs = false;
+
+    std::set<std::string> open_refused;        // open_for_reading fails (permission denied)
+    std::set<std::string> read_failing;        // opens, but every read fails (a bad sector)
+    std::set<std::string> recycle_refused;     // move_to_recycle_bin fails (permission denied)
+    // Called (one call at a time) with the path before each open_for_reading
+    // goes to the real file: lets a test change a file between two stages.
+    std::function<void(const std::string& path)> before_open;
 
     std::vector<std::string> opened_paths() const;
     int list_calls() const;
@@ -103,6 +112,8 @@ public:
     // path and is missing, as on Windows.
     Result<std::string> resolve_location(const std::string& path) override;
     bool environment_variable_set(const std::string& name) override;
+    Result<std::unique_ptr<ReadableFile>> open_for_reading(const std::string& path) override;
+    Status move_to_recycle_bin(const std::string& path) override;
 
     // The inner path for a path of the fake's drives; nullopt off every drive.
     std::optional<std::string> translate(const std::string& path) const;

@@ -72,6 +72,41 @@ private slots:
         tree.reset();
     }
 
+    void duplicate_clean_moves_exactly_the_chosen_copies()
+    {
+        for (const char* dir : {"a", "b", "c"})
+            tree->write_file(std::string("C/Users/me/") + dir + "/x.bin", 3000);
+        DiskCleaner scanner(*platform);
+        const ScanResult scanned = scanner.scan_duplicate_files("C:\\");
+        QVERIFY(scanned.ok());
+        QCOMPARE(int(scanned->duplicate_groups.size()), 1);
+        DuplicateSelection selection(scanned->duplicate_groups);
+        {
+            CleanThread worker({"duplicate_files"}, "C:\\");
+            worker.set_duplicate_selection(selection);
+            WorkerRecorder rec;
+            run_to_end(worker, rec);
+            QVERIFY(rec.events.contains(QStringLiteral("log [完成] \U0001F4C4 重复文件查找: 未选择要删除的副本，没有移除任何文件")));
+            for (const char* dir : {"a", "b", "c"})
+                QVERIFY(tree->exists(std::string("C/Users/me/") + dir + "/x.bin"));
+        }
+        QVERIFY(selection.set_chosen(0, 2, true));
+        {
+            CleanThread worker({"duplicate_files"}, "C:\\");
+            worker.set_duplicate_selection(selection);
+            WorkerRecorder rec;
+            run_to_end(worker, rec);
+            QVERIFY(rec.events.contains(QStringLiteral("log [回收站] 已移入回收站: C:\\Users\\me\\c\\x.bin")));
+            QVERIFY(rec.events.contains(QStringLiteral("log [完成] \U0001F4C4 重复文件查找: 移入回收站 1 个副本，释放 0.00 MB，跳过 0 个")));
+            QVERIFY(!tree->exists("C/Users/me/c/x.bin"));
+            QCOMPARE(int(platform->recycle_bin_items->size()), 1);
+            QCOMPARE(QString::fromStdString(platform->recycle_bin_items->front().path),
+                     QStringLiteral("C:\\Users\\me\\c\\x.bin"));
+            QVERIFY(tree->exists("C/Users/me/a/x.bin"));
+            QVERIFY(tree->exists("C/Users/me/b/x.bin"));
+        }
+    }
+
     void full_sequence_and_files_gone()
     {
         tree->write_file("C/Windows/Prefetch/A.pf", MiB);

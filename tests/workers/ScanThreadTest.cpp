@@ -215,6 +215,21 @@ private slots:
         QCOMPARE(QString::fromStdString(r->files.front().drive), QStringLiteral("C:\\"));
     }
 
+    void duplicate_groups_reach_the_window()
+    {
+        tree->write_file("C/Users/me/Pictures/a.jpg", 3000);
+        tree->write_file("C/Users/me/Documents/a.jpg", 3000);
+        ScanThread worker({"duplicate_files"}, "C:\\");
+        WorkerRecorder rec;
+        run_to_end(worker, rec);
+        const CategoryResult* r = rec.last_result.find("duplicate_files");
+        QVERIFY(r);
+        QCOMPARE(r->count, qint64(1));
+        QCOMPARE(int(r->duplicate_groups.size()), 1);
+        QCOMPARE(QString::fromStdString(r->duplicate_groups[0].files[0].path),
+                 QStringLiteral("C:\\Users\\me\\Documents\\a.jpg"));
+    }
+
     void cancel_inside_the_large_file_scan_stops_between_files()
     {
         for (int i = 0; i < 25; ++i)

@@ -1,0 +1,40 @@
+#include "DiskCleaner.h"
+
+#include "DuplicateFinder.h"
+#include "SizeFormat.h"
+#include "WindowsPath.h"
+
+namespace sorvane {
+
+ScanResult DiskCleaner::scan_duplicate_files(const std::string& drive_letter)
+{
+    // A cancel meant for an earlier scan must not stop this one.
+    scan_canceled_.store(false);
+    const std::string drive = drive_letter.empty() ? current_drive_ : drive_letter;
+
+    // The system drive's own folders hold many identical files that are not
+    // the user's to weed out: there only the user's folder is searched.
+    std::vector<std::string> roots;
+    DuplicateFinder::Options options;
+    if (is_system_drive(drive)) {
+        const auto home = platform_.home_directory();
+        if (!home || home->empty())
+            return ScanSummary{};
+        roots.push_back(*home);
+        options.excluded.push_back(WindowsPath::join(*home, "AppData"));
+    } else {
+        roots.push_back(drive);
+        options.excluded.push_back(WindowsPath::join(drive, "$Recycle.Bin"));
+        options.excluded.push_back(WindowsPath::join(drive, "System Volume Information"));
+    }
+
+    DuplicateFinder finder(platform_, options, [this] { return scan_canceled_.load(); });
+    DuplicateFinder::Outcome found = finder.find(roots);
+    ScanSummary summary;
+    summary.count = found.redundant_count();
+    summary.size_mb = bytes_to_mib(found.redundant_bytes());
+    summary.duplicate_groups = std::move(found.groups);
+    return summary;
+}
+
+}  // namespace sorvane

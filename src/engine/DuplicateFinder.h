@@ -1,0 +1,55 @@
+#pragma once
+
+#include "DuplicateGroup.h"
+#include "PlatformServices.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace sorvane {
+
+// Finds the groups of files with identical contents below some folders, in
+// stages that each read less than the next: sizes from the listing, then a
+// hash of each candidate's head and tail, then a hash of the whole contents
+// (XXH3-128) for those still alike. Links are never followed or counted,
+// the walk stays on its drive, hard links to one file count once, and a file
+// that changes while it is examined, or cannot be read, is left out.
+// Reading runs on a few threads with fixed buffers.
+class DuplicateFinder {
+public:
+    struct Options {
+        std::uint64_t min_size = 1;          // smaller files are never candidates (empty ones never are)
+        std::vector<std::string> excluded;   // folders not entered (full paths, ASCII case ignored)
+        unsigned threads = 0;                // 0: sized to the machine
+    };
+    struct Outcome {
+        // Largest redundant bytes first, then by first path; files in path order.
+        std::vector<DuplicateGroup> groups;
+        bool canceled = false;  // then `groups` is empty
+
+        std::int64_t redundant_count() const;
+        std::uint64_t redundant_bytes() const;
+    };
+    using CancelCheck = std::function<bool()>;
+    // One sequential read of the full-content stage: large enough for the
+    // disk, small enough that the buffers (one per thread) stay small.
+    static constexpr std::size_t kReadBytes = std::size_t{256} << 10;
+
+    DuplicateFinder(PlatformServices& platform, Options options, CancelCheck canceled = {});
+
+    // Roots that are not folders are passed over; overlapping roots find each
+    // file once.
+    Outcome find(const std::vector<std::string>& roots);
+
+    // The ordering of `Outcome::groups`, for callers that merge or filter.
+    static void sort_groups(std::vector<DuplicateGroup>& groups);
+
+private:
+    PlatformServices& platform_;
+    Options options_;
+    CancelCheck canceled_;
+};
+
+}  // namespace sorvane

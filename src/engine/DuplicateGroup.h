@@ -1,0 +1,28 @@
+#pragma once
+
+#include "PlatformServices.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace sorvane {
+
+// One copy of a duplicate group, with what the listing said of it when it
+// was found: a removal later acts only if the file still looks the same.
+struct DuplicateCopy {
+    std::string path;
+    FileInfo found;
+};
+
+// Two or more files with byte-for-byte the same content, each a different
+// file (hard links to one file appear once), in path order.
+struct DuplicateGroup {
+    std::uint64_t size = 0;  // bytes of one copy
+    std::vector<DuplicateCopy> files;
+
+    // What removing all copies but one would free.
+    std::uint64_t redundant_bytes() const { return files.empty() ? 0 : size * (files.size() - 1); }
+};
+
+}  // namespace sorvane

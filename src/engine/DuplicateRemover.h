@@ -1,0 +1,56 @@
+#pragma once
+
+#include "DuplicateSelection.h"
+#include "PlatformServices.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace sorvane {
+
+// Moves the chosen copies of duplicate groups into the recycle bin. Just
+// before each move it checks, against what the scan found, that the copy
+// and the copy being kept are both still regular files of the same size and
+// modification time, and that their contents are byte-for-byte identical
+// now (compared, not hashed). Anything else skips the copy; a group whose
+// kept copy is gone or changed moves nothing. A failure never stops the rest.
+class DuplicateRemover {
+public:
+    enum class Outcome {
+        Moved,             // in the recycle bin now
+        KeptCopyChanged,   // the copy to keep is gone, changed or no longer a regular file
+        CopyChanged,       // this copy is gone, changed or no longer a regular file
+        ContentDiffers,    // same size and time, but the bytes differ now
+        ReadFailed,        // the copy or the kept one could not be read to compare
+        MoveFailed,        // the bin refused it
+    };
+    struct CopyResult {
+        std::string path;
+        std::string kept;  // the copy it was compared with
+        Outcome outcome = Outcome::Moved;
+        std::uint64_t size = 0;
+        std::optional<SysError> error;
+    };
+    struct Summary {
+        std::int64_t moved = 0;
+        std::uint64_t moved_bytes = 0;
+        std::int64_t skipped = 0;  // every outcome but Moved
+        std::vector<CopyResult> results;
+    };
+    // Called once per chosen copy, as soon as its outcome is known.
+    using Report = std::function<void(const CopyResult&)>;
+
+    explicit DuplicateRemover(PlatformServices& platform) : platform_(platform) {}
+
+    Summary remove(const DuplicateSelection& selection, const Report& report = {});
+
+    // One log line for a result.
+    static std::string describe(const CopyResult& result);
+
+private:
+    PlatformServices& platform_;
+};
+
+}  // namespace sorvane

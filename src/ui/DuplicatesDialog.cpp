@@ -1,0 +1,94 @@
+#include "DuplicatesDialog.h"
+
+#include "DuplicateSelectionModel.h"
+#include "SizeFormat.h"
+#include "Theme.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+namespace sorvane {
+
+namespace {
+
+QString dialog_sheet()
+{
+    return QStringLiteral("QDialog { background-color: %1; color: %2; }"
+                          "QLabel { color: %2; font-size: 13px; }"
+                          "QTreeView { background-color: %3; color: %2; border: 1px solid %4; font-size: 12px; }"
+                          "QTreeView::item:selected { background-color: %4; color: %5; }"
+                          "QPushButton { background-color: %3; color: %5; border: 1px solid %5; border-radius: 6px;"
+                          " padding: 6px 14px; }"
+                          "QPushButton:hover { background-color: %6; }")
+        .arg(QString::fromUtf8(theme::kPageBackground), QString::fromUtf8(theme::kGreyCcc),
+             QString::fromUtf8(theme::kPanel), QString::fromUtf8(theme::kLine), QString::fromUtf8(theme::kAccent),
+             QString::fromUtf8(theme::kButtonHover));
+}
+
+}  // namespace
+
+DuplicatesDialog::DuplicatesDialog(DuplicateSelection selection, QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("duplicates_dialog"));
+    setWindowTitle(QStringLiteral("选择要删除的重复文件"));
+    setStyleSheet(dialog_sheet());
+    resize(760, 520);
+
+    model_ = new DuplicateSelectionModel(std::move(selection), this);
+    auto* layout = new QVBoxLayout(this);
+    auto* hint = new QLabel(QStringLiteral("勾选要移入回收站的副本；每组至少保留一份。"), this);
+    layout->addWidget(hint);
+
+    view_ = new QTreeView(this);
+    view_->setObjectName(QStringLiteral("duplicates_view"));
+    view_->setModel(model_);
+    view_->setUniformRowHeights(true);
+    view_->header()->setStretchLastSection(true);
+    view_->expandAll();
+    layout->addWidget(view_, 1);
+
+    summary_label_ = new QLabel(this);
+    summary_label_->setObjectName(QStringLiteral("duplicates_summary"));
+    layout->addWidget(summary_label_);
+
+    auto* buttons = new QHBoxLayout();
+    oldest_button_ = new QPushButton(QStringLiteral("每组只保留最旧的一份"), this);
+    clear_button_ = new QPushButton(QStringLiteral("全部不选"), this);
+    accept_button_ = new QPushButton(QStringLiteral("确定"), this);
+    auto* cancel = new QPushButton(QStringLiteral("取消"), this);
+    buttons->addWidget(oldest_button_);
+    buttons->addWidget(clear_button_);
+    buttons->addStretch();
+    buttons->addWidget(accept_button_);
+    buttons->addWidget(cancel);
+    layout->addLayout(buttons);
+    // Nothing risky happens here (the removal asks again), but Enter alone
+    // still only closes without a change.
+    cancel->setDefault(true);
+
+    connect(oldest_button_, &QPushButton::clicked, model_, &DuplicateSelectionModel::choose_all_but_oldest);
+    connect(clear_button_, &QPushButton::clicked, model_, &DuplicateSelectionModel::clear_choices);
+    connect(accept_button_, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(model_, &DuplicateSelectionModel::choices_changed, this, &DuplicatesDialog::update_summary);
+    update_summary();
+}
+
+const DuplicateSelection& DuplicatesDialog::selection() const
+{
+    return model_->selection();
+}
+
+void DuplicatesDialog::update_summary()
+{
+    const DuplicateSelection& s = model_->selection();
+    summary_label_->setText(QStringLiteral("已选择 %1 个副本，共 %2")
+                                .arg(s.chosen_count())
+                                .arg(QString::fromStdString(format_size(bytes_to_mib(s.chosen_bytes())))));
+}
+
+}  // namespace sorvane

@@ -1,0 +1,370 @@
+#include "DiskCleaner.h"
+#include "DuplicateFinder.h"
+#include "EngineTestHelpers.h"
+#include "FileTimes.h"
+#include "FixtureDrive.h"
+#include "ReadableFile.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+using namespace sorvane;
+using namespace sorvane::testing;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Deterministic contents that differ from seed to seed at every position.
+std::string pattern(std::size_t size, unsigned seed)
+{
+    std::string out(size, '\0');
+    std::uint32_t x = 2463534242u ^ (seed * 2654435761u);
+    for (char& c : out) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        c = static_cast<char>(x & 0xFF);
+    }
+    return out;
+}
+
+std::string with_byte_changed(std::string s, std::size_t at)
+{
+    s[at] = static_cast<char>(s[at] ^ 0x5A);
+    return s;
+}
+
+// A scratch drive C: with files of given contents.
+class Scratch {
+public:
+    void put(const std::string& path, const std::string& content)
+    {
+        const fs::path p = d.native(path);
+        fs::create_directories(p.parent_path());
+        std::ofstream out(p, std::ios::binary | std::ios::trunc);
+        out.write(content.data(), static_cast<std::streamsize>(content.size()));
+        EXPECT_TRUE(out.good()) << path;
+    }
+    void hard_link(const std::string& existing, const std::string& path)
+    {
+        fs::create_hard_link(d.native(existing), d.native(path));
+    }
+
+    DuplicateFinder::Outcome find(const std::vector<std::string>& roots, DuplicateFinder::Options options = {},
+                                  DuplicateFinder::CancelCheck cancel = {})
+    {
+        DuplicateFinder finder(d.fake, options, std::move(cancel));
+        return finder.find(roots);
+    }
+
+    FixtureDrive d;
+};
+
+using Groups = std::vector<std::vector<std::string>>;
+
+Groups paths_of(const DuplicateFinder::Outcome& outcome)
+{
+    Groups out;
+    for (const DuplicateGroup& g : outcome.groups) {
+        std::vector<std::string> files;
+        for (const DuplicateCopy& c : g.files)
+            files.push_back(c.path);
+        out.push_back(files);
+    }
+    return out;
+}
+
+TEST(DuplicateFinder, FindsExactlyTheFilesWithIdenticalContents)
+{
+    Scratch s;
+    const std::string big = pattern(20000, 1);
+    s.put("C:\\T\\c\\big", big);
+    s.put("C:\\T\\a\\big", big);
+    s.put("C:\\T\\b\\big copy", big);
+    // Same size, differing only in the head, only in the tail, only in the middle.
+    const std::string head = pattern(20001, 2);
+    s.put("C:\\T\\head1", head);
+    s.put("C:\\T\\head2", with_byte_changed(head, 0));
+    const std::string tail = pattern(20002, 3);
+    s.put("C:\\T\\tail1", tail);
+    s.put("C:\\T\\tail2", with_byte_changed(tail, tail.size() - 1));
+    const std::string middle = pattern(20003, 4);
+    s.put("C:\\T\\mid1", middle);
+    s.put("C:\\T\\mid2", with_byte_changed(middle, 10001));
+    // Small files are read whole at once.
+    s.put("C:\\T\\s1.txt", pattern(100, 5));
+    s.put("C:\\T\\s2.txt", pattern(100, 5));
+    s.put("C:\\T\\s3.txt", pattern(100, 6));
+    // Empty files are never duplicates.
+    s.put("C:\\T\\e1", "");
+    s.put("C:\\T\\e2", "");
+    // Hard links to one file are one file: the first name stays.
+    s.put("C:\\T\\h\\b", pattern(9000, 7));
+    s.hard_link("C:\\T\\h\\b", "C:\\T\\h\\a");
+    s.put("C:\\T\\h\\c", pattern(9000, 7));
+    s.put("C:\\T\\h\\only1", pattern(9001, 8));
+    s.hard_link("C:\\T\\h\\only1", "C:\\T\\h\\only2");
+
+    const auto outcome = s.find({"C:\\T"});
+    ASSERT_FALSE(outcome.canceled);
+    EXPECT_EQ(paths_of(outcome), (Groups{
+                                     {"C:\\T\\a\\big", "C:\\T\\b\\big copy", "C:\\T\\c\\big"},
+                                     {"C:\\T\\h\\a", "C:\\T\\h\\c"},
+                                     {"C:\\T\\s1.txt", "C:\\T\\s2.txt"},
+                                 }));
+    ASSERT_EQ(outcome.groups.size(), 3u);
+    EXPECT_EQ(outcome.groups[0].size, 20000u);
+    EXPECT_EQ(outcome.groups[1].size, 9000u);
+    EXPECT_EQ(outcome.groups[2].size, 100u);
+    // Figures: redundant copies and their bytes.
+    EXPECT_EQ(outcome.redundant_count(), 2 + 1 + 1);
+    EXPECT_EQ(outcome.redundant_bytes(), 2u * 20000 + 9000 + 100);
+    // What was found is what the listing said.
+    const auto listed = s.d.fake.file_info("C:\\T\\a\\big");
+    ASSERT_TRUE(listed.ok());
+    EXPECT_TRUE(same_modification_time(outcome.groups[0].files[0].found, *listed));
+    EXPECT_EQ(outcome.groups[0].files[0].found.size, 20000u);
+}
+
+TEST(DuplicateFinder, GroupsOfEqualWasteAreOrderedByTheirFirstPathAsBytes)
+{
+    Scratch s;
+    // 2 x 300 and 3 x 150 waste the same; "C:\Z" sorts before "C:\a" and
+    // a UTF-8 name after every ASCII one.
+    s.put("C:\\a\\x", pattern(300, 1));
+    s.put("C:\\a\\y", pattern(300, 1));
+    s.put("C:\\Z\\1", pattern(150, 2));
+    s.put("C:\\Z\\2", pattern(150, 2));
+    s.put("C:\\Z\\3", pattern(150, 2));
+    s.put("C:\\a\\\xE6\x96\x87", pattern(50, 3));
+    s.put("C:\\a\\z", pattern(50, 3));
+    s.put("C:\\big\\1", pattern(5000, 4));
+    s.put("C:\\big\\2", pattern(5000, 4));
+    const auto outcome = s.find({"C:\\"});
+    EXPECT_EQ(paths_of(outcome), (Groups{
+                                     {"C:\\big\\1", "C:\\big\\2"},
+                                     {"C:\\Z\\1", "C:\\Z\\2", "C:\\Z\\3"},
+                                     {"C:\\a\\x", "C:\\a\\y"},
+                                     {"C:\\a\\z", "C:\\a\\\xE6\x96\x87"},
+                                 }));
+}
+
+TEST(DuplicateFinder, LinksAreNeitherFollowedNorCounted)
+{
+    Scratch s;
+    const std::string big = pattern(20000, 1);
+    s.put("C:\\T\\a", big);
+    s.put("C:\\T\\b", big);
+    s.put("C:\\Other\\inside", big);
+    try {
+        fs::create_symlink(s.d.native("C:\\T\\a"), s.d.native("C:\\T\\link to a"));
+        fs::create_directory_symlink(s.d.native("C:\\Other"), s.d.native("C:\\T\\folder link"));
+    } catch (const fs::filesystem_error& e) {
+        GTEST_SKIP() << "this system makes no symbolic links: " << e.what();
+    }
+    const auto outcome = s.find({"C:\\T"});
+    EXPECT_EQ(paths_of(outcome), (Groups{{"C:\\T\\a", "C:\\T\\b"}}));
+}
+
+TEST(DuplicateFinder, OverlappingRootsAndMinimumSize)
+{
+    Scratch s;
+    s.put("C:\\T\\sub\\a", pattern(5000, 1));
+    s.put("C:\\T\\sub\\b", pattern(5000, 1));
+    s.put("C:\\T\\c", pattern(4000, 2));
+    s.put("C:\\T\\d", pattern(4000, 2));
+    DuplicateFinder::Options options;
+    options.min_size = 4001;
+    const auto outcome = s.find({"C:\\T", "C:\\T\\sub", "C:\\missing"}, options);
+    EXPECT_EQ(paths_of(outcome), (Groups{{"C:\\T\\sub\\a", "C:\\T\\sub\\b"}}));
+}
+
+// A file that cannot be read, or changes while it is examined, is left out
+// of every group; the other copies still form theirs.
+TEST(DuplicateFinder, FilesThatFailOrChangeAreLeftOut)
+{
+    struct Case {
+        const char* name;
+        std::size_t size;  // small files are read once, big ones twice
+        std::function<void(Scratch&, const std::string&)> fault;
+    };
+    const auto change_at_open = [](int which, bool grow) {
+        return [which, grow](Scratch& f, const std::string& victim) {
+            auto opens = std::make_shared<int>(0);
+            f.d.fake.before_open = [&f, victim, which, grow, opens](const std::string& path) {
+                if (path != victim || ++*opens != which)
+                    return;
+                if (grow) {
+                    std::ofstream(f.d.native(path), std::ios::binary | std::ios::app) << "more";
+                } else {
+                    const auto info = f.d.fake.file_info(path);
+                    f.d.set_mtime(path, FileTime{info->mtime.seconds + 5, info->mtime.nanoseconds});
+                }
+            };
+        };
+    };
+    const Case cases[] = {
+        {"cannot be opened", 20000, [](Scratch& f, const std::string& v) { f.d.fake.open_refused.insert(v); }},
+        {"reads fail", 20000, [](Scratch& f, const std::string& v) { f.d.fake.read_failing.insert(v); }},
+        {"small file, reads fail", 500, [](Scratch& f, const std::string& v) { f.d.fake.read_failing.insert(v); }},
+        {"time changed after the listing", 20000, change_at_open(1, false)},
+        {"grew after the listing", 20000, change_at_open(1, true)},
+        {"small file changed after the listing", 500, change_at_open(1, false)},
+        {"time changed between head and whole", 20000, change_at_open(2, false)},
+        {"grew between head and whole", 20000, change_at_open(2, true)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scratch f;
+        const std::string content = pattern(c.size, 9);
+        for (const char* p : {"C:\\T\\1", "C:\\T\\2", "C:\\T\\3"})
+            f.put(p, content);
+        c.fault(f, "C:\\T\\2");
+        const auto outcome = f.find({"C:\\T"});
+        EXPECT_EQ(paths_of(outcome), (Groups{{"C:\\T\\1", "C:\\T\\3"}}));
+        EXPECT_EQ(outcome.redundant_count(), 1);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Counts the reads of one size and runs an action after each, on the real files.
+class ReadCountingPlatform : public FakePlatform {
+public:
+    class Counted : public ReadableFile {
+    public:
+        Counted(std::unique_ptr<ReadableFile> inner, ReadCountingPlatform& owner)
+            : inner_(std::move(inner)), owner_(owner) {}
+        Result<FileInfo> info() override { return inner_->info(); }
+        FileIdentity identity() const override { return inner_->identity(); }
+        Result<std::size_t> read_at(std::uint64_t offset, void* buffer, std::size_t size) override
+        {
+            auto n = inner_->read_at(offset, buffer, size);
+            ++owner_.reads;
+            if (owner_.after_read)
+                owner_.after_read(size);
+            return n;
+        }
+
+    private:
+        std::unique_ptr<ReadableFile> inner_;
+        ReadCountingPlatform& owner_;
+    };
+
+    Result<std::unique_ptr<ReadableFile>> open_for_reading(const std::string& path) override
+    {
+        ++opens;
+        if (after_open)
+            after_open(path);
+        auto file = FakePlatform::open_for_reading(path);
+        if (!file)
+            return file;
+        return std::unique_ptr<ReadableFile>(std::make_unique<Counted>(std::move(*file), *this));
+    }
+
+    std::atomic<int> reads{0};
+    std::atomic<int> opens{0};
+    std::function<void(std::size_t)> after_read;
+    std::function<void(const std::string&)> after_open;
+};
+
+}  // namespace
+
+TEST(DuplicateFinder, CancelStopsBetweenReadsAndBetweenFiles)
+{
+    FixtureTree tree;
+    ReadCountingPlatform platform;
+    platform.map_drive('C', tree.windows_path());
+    const std::string big = pattern(5 * DuplicateFinder::kReadBytes, 1);  // five full-size reads each
+    for (const char* name : {"a", "b", "c", "d"}) {
+        std::ofstream out(tree.native(name), std::ios::binary);
+        out.write(big.data(), static_cast<std::streamsize>(big.size()));
+    }
+    DuplicateFinder::Options one_thread;
+    one_thread.threads = 1;
+    std::atomic<bool> cancel{false};
+
+    {
+        SCOPED_TRACE("between reads of one file");
+        int full_reads = 0;
+        platform.after_read = [&](std::size_t size) {
+            if (size == DuplicateFinder::kReadBytes && ++full_reads == 2)
+                cancel = true;
+        };
+        DuplicateFinder finder(platform, one_thread, [&] { return cancel.load(); });
+        const auto outcome = finder.find({"C:\\"});
+        EXPECT_TRUE(outcome.canceled);
+        EXPECT_TRUE(outcome.groups.empty());
+        EXPECT_EQ(full_reads, 2);
+    }
+    {
+        SCOPED_TRACE("between files");
+        cancel = false;
+        platform.after_read = nullptr;
+        platform.opens = 0;
+        platform.after_open = [&](const std::string&) { cancel = true; };
+        DuplicateFinder finder(platform, one_thread, [&] { return cancel.load(); });
+        const auto outcome = finder.find({"C:\\"});
+        EXPECT_TRUE(outcome.canceled);
+        EXPECT_TRUE(outcome.groups.empty());
+        EXPECT_EQ(platform.opens.load(), 1);
+    }
+    {
+        SCOPED_TRACE("not cancelled");
+        cancel = false;
+        platform.after_open = nullptr;
+        DuplicateFinder finder(platform, one_thread, [&] { return cancel.load(); });
+        const auto outcome = finder.find({"C:\\"});
+        EXPECT_FALSE(outcome.canceled);
+        EXPECT_EQ(outcome.redundant_count(), 3);
+    }
+}
+
+TEST(DuplicateFinder, TheCategoryLooksInTheHomeOnTheSystemDriveAndTheWholeOfAnyOther)
+{
+    Scratch s;
+    s.d.add_drive('D');
+    const std::string one = pattern(3000, 1);
+    const std::string two = pattern(7000, 2);
+    // System drive: the home without AppData.
+    s.put("C:\\Users\\me\\Pictures\\x.jpg", one);
+    s.put("C:\\Users\\me\\Documents\\x copy.jpg", one);
+    s.put("C:\\Users\\me\\AppData\\Local\\x.jpg", one);
+    s.put("C:\\Users\\me\\AppData\\Roaming\\y", two);
+    s.put("C:\\Users\\me\\Music\\y", two);
+    s.put("C:\\Windows\\x.jpg", one);
+    s.put("C:\\Windows\\y", two);
+    // Another drive: all of it but the bin and the system's volume folder.
+    s.put("D:\\a\\z", two);
+    s.put("D:\\b\\z", two);
+    s.put("D:\\z", two);
+    s.put("D:\\$Recycle.Bin\\S-1-5-21\\z", two);
+    s.put("D:\\System Volume Information\\z", two);
+
+    DiskCleaner cleaner(s.d.fake);
+    const ScanResult c = cleaner.scan_category("duplicate_files", "C:\\");
+    EXPECT_TRUE(measured(c, 1, 3000));
+    ASSERT_TRUE(c.ok());
+    ASSERT_EQ(c->duplicate_groups.size(), 1u);
+    EXPECT_EQ(c->duplicate_groups[0].files.size(), 2u);
+    EXPECT_EQ(c->duplicate_groups[0].files[0].path, "C:\\Users\\me\\Documents\\x copy.jpg");
+
+    const ScanResult dd = cleaner.scan_category("duplicate_files", "D:\\");
+    EXPECT_TRUE(measured(dd, 2, 2 * 7000));
+    ASSERT_TRUE(dd.ok());
+    ASSERT_EQ(dd->duplicate_groups.size(), 1u);
+    EXPECT_EQ(dd->duplicate_groups[0].files.size(), 3u);
+
+    // A cancel from another thread during the scan leaves nothing found.
+    s.d.fake.before_open = [&](const std::string&) { cleaner.cancel_scan(); };
+    EXPECT_TRUE(measured(cleaner.scan_category("duplicate_files", "D:\\"), 0, 0));
+}
