@@ -200,15 +200,14 @@ private:
     // Hands a counted item to the sink, if anyone asked for items.
     void emit_item(const std::string& dir_path, const DirEntry& file);
     void emit_item(ScanItem item);
-    // Removes every file below a location, read-only ones made writable
-    // first; with `prune_emptied`, the subfolders the clean empties go too.
-    // Links are left where they are. What cannot be removed is counted in
-    // `failed`. The location itself always stays.
-    void empty_location(const std::optional<std::string>& location, bool prune_emptied, Tally& removed,
-                        std::int64_t& failed);
+    // Removes every file below a location (read-only ones too, their mode
+    // untouched); with `prune_emptied`, the subfolders the clean empties go too.
+    // Links are left where they are. What cannot be removed is counted as
+    // failed. The location itself always stays.
+    void empty_location(const std::optional<std::string>& location, bool prune_emptied, Tally& tally);
     // Removes the folders below `top` (and `top` itself unless it is kept)
     // that hold nothing, deepest first.
-    void remove_empty_folders(const std::string& top, bool keep_top, Tally& removed, std::int64_t& failed);
+    void remove_empty_folders(const std::string& top, bool keep_top, Tally& tally);
     // Whether a program of this executable name runs for the user, by one
     // snapshot taken at the start of a clean.
     static bool program_running(const std::vector<std::string>& running, const std::string& executable);

@@ -17,8 +17,9 @@ ScanResult DiskCleaner::scan_duplicate_files(const std::string& drive_letter)
     std::vector<std::string> roots;
     DuplicateFinder::Options options;
     if (is_system_drive(drive)) {
-        const auto home = platform_.home_directory();
-        if (!home || home->empty())
+        // Where the profile really lies, as every other category finds it.
+        const auto home = resolve_directory(platform_.home_directory());
+        if (!home)
             return ScanSummary{};
         roots.push_back(*home);
         options.excluded.push_back(WindowsPath::join(*home, "AppData"));
@@ -34,6 +35,12 @@ ScanResult DiskCleaner::scan_duplicate_files(const std::string& drive_letter)
     summary.count = found.redundant_count();
     summary.size_mb = bytes_to_mib(found.redundant_bytes());
     summary.duplicate_groups = std::move(found.groups);
+    // The items of the category are the redundant copies: each group's
+    // copies after its first, which add up to the figures above.
+    for (const DuplicateGroup& group : summary.duplicate_groups) {
+        for (std::size_t i = 1; i < group.files.size(); ++i)
+            emit_item(ScanItem{group.files[i].path, group.size, group.files[i].found.mtime, false});
+    }
     return summary;
 }
 

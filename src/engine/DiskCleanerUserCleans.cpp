@@ -29,23 +29,18 @@ bool is_known_folder(const std::string& name)
 
 }  // namespace
 
-void DiskCleaner::empty_location(const std::optional<std::string>& location, bool prune_emptied, Tally& removed,
-                                 std::int64_t& failed)
+void DiskCleaner::empty_location(const std::optional<std::string>& location, bool prune_emptied, Tally& tally)
 {
-    if (!location || !is_directory(*location))
+    // Resolved once, as the scan resolves it: what is measured is what goes.
+    const auto folder = resolve_directory(location);
+    if (!folder)
         return;
     DirectoryWalk walk(platform_, true);
-    walk.bottom_up(*location, [&](DirectoryWalk::Directory& dir) {
-        for (const DirEntry& file : dir.files) {
-            const std::string path = WindowsPath::join(dir.path, file.name);
-            Status step = platform_.clear_read_only(path);
-            if (step)
-                step = platform_.remove_file(path);
-            if (step)
-                removed.add(file.stat_ok ? file.size : 0);
-            else
-                ++failed;
-        }
+    walk.bottom_up(*folder, [&](DirectoryWalk::Directory& dir) {
+        // A read-only file goes without its attribute being cleared first
+        // (see remove_file): other names of the same file keep their mode.
+        for (const DirEntry& file : dir.files)
+            tally.record(platform_.remove_file(WindowsPath::join(dir.path, file.name)), file.stat_ok ? file.size : 0);
         // Subfolders were visited before this folder: those the clean emptied
         // go now. The system refuses a folder that still holds anything, so
         // asking it is the emptiness test; the location is never among them.
@@ -59,40 +54,30 @@ void DiskCleaner::empty_location(const std::optional<std::string>& location, boo
 
 CleanResult DiskCleaner::clean_software_cache()
 {
-    Tally removed;
-    std::int64_t failed = 0;
-    empty_location(home_path("AppData\\Local\\Temp"), true, removed, failed);
-    empty_location(home_path("AppData\\Local\\Microsoft\\Windows\\INetCache"), true, removed, failed);
-    empty_location(home_path("AppData\\Local\\CrashDumps"), true, removed, failed);
-    CleanSummary summary = clean_summary(removed);
-    summary.failed = failed;
-    return summary;
+    Tally tally;
+    empty_location(home_path("AppData\\Local\\Temp"), true, tally);
+    empty_location(home_path("AppData\\Local\\Microsoft\\Windows\\INetCache"), true, tally);
+    empty_location(home_path("AppData\\Local\\CrashDumps"), true, tally);
+    return clean_summary(tally);
 }
 
 CleanResult DiskCleaner::clean_memory_dumps()
 {
-    Tally removed;
-    std::int64_t failed = 0;
-    const std::string full_dump = system_path("Windows\\MEMORY.DMP");
-    const auto info = location_info(full_dump);
-    if (info && info->type == EntryType::File) {
-        Status step = platform_.clear_read_only(full_dump);
-        if (step)
-            step = platform_.remove_file(full_dump);
-        if (step)
-            removed.add(info->size);
-        else
-            ++failed;
+    Tally tally;
+    // The full dump only as a regular file of its own, found where the scan
+    // found it.
+    if (const auto full_dump = resolve_location(system_path("Windows\\MEMORY.DMP"))) {
+        const auto info = location_info(*full_dump);
+        if (info && info->type == EntryType::File)
+            tally.record(platform_.remove_file(*full_dump), info->size);
     }
     // Windows writes the next dumps into these folders: they stay.
-    empty_location(system_path("Windows\\Minidump"), false, removed, failed);
-    empty_location(home_path("AppData\\Local\\CrashDumps"), false, removed, failed);
-    CleanSummary summary = clean_summary(removed);
-    summary.failed = failed;
-    return summary;
+    empty_location(system_path("Windows\\Minidump"), false, tally);
+    empty_location(home_path("AppData\\Local\\CrashDumps"), false, tally);
+    return clean_summary(tally);
 }
 
-void DiskCleaner::remove_empty_folders(const std::string& top, bool keep_top, Tally& removed, std::int64_t& failed)
+void DiskCleaner::remove_empty_folders(const std::string& top, bool keep_top, Tally& tally)
 {
     // Folders this clean removed: a parent whose only entries they were is
     // empty now, though its listing, taken before them, still names them.
@@ -111,12 +96,10 @@ void DiskCleaner::remove_empty_folders(const std::string& top, bool keep_top, Ta
         }
         // The system re-checks at this moment and refuses a folder that is
         // no longer empty: nothing is ever removed with what it holds.
-        if (platform_.remove_directory(dir.path)) {
+        const Status step = platform_.remove_directory(dir.path);
+        if (step)
             gone.insert(dir.path);
-            removed.add(0);
-        } else {
-            ++failed;
-        }
+        tally.record(step, 0);
         return true;
     });
 }
@@ -125,24 +108,21 @@ CleanResult DiskCleaner::clean_empty_folders()
 {
     // Only the user's own area: empty folders elsewhere on a Windows drive
     // are often placeholders the system or a program relies on.
-    Tally removed;
-    std::int64_t failed = 0;
-    const auto home = platform_.home_directory();
-    if (!home || home->empty() || !is_directory(*home))
-        return clean_summary(removed);
+    Tally tally;
+    const auto home = resolve_directory(platform_.home_directory());
+    if (!home)
+        return clean_summary(tally);
     DirectoryWalk walk(platform_, false);
     const auto listed = walk.list(*home);
     if (!listed)
-        return clean_summary(removed);
+        return clean_summary(tally);
     for (const DirEntry& sub : listed->subdirs) {
         // AppData belongs to the programs, whose folders may be empty on purpose.
         if (WindowsPath::ascii_lower(sub.name) == "appdata")
             continue;
-        remove_empty_folders(WindowsPath::join(*home, sub.name), is_known_folder(sub.name), removed, failed);
+        remove_empty_folders(WindowsPath::join(*home, sub.name), is_known_folder(sub.name), tally);
     }
-    CleanSummary summary = clean_summary(removed);
-    summary.failed = failed;
-    return summary;
+    return clean_summary(tally);
 }
 
 bool DiskCleaner::program_running(const std::vector<std::string>& running, const std::string& executable)

@@ -131,6 +131,8 @@ void CleanThread::clean_all()
                 const auto [count, mb] = clean_duplicates(name);
                 total_count += count;
                 total_mb += mb;
+                if (journal)
+                    journal->category_done(name.toStdString());
                 continue;
             }
             // Measured once more right before the clean; only a failure of
@@ -196,7 +198,8 @@ std::pair<qint64, double> CleanThread::clean_duplicates(const QString& name)
         log(QStringLiteral("[完成] %1: 未选择要删除的副本，没有移除任何文件").arg(name));
         return {0, 0.0};
     }
-    DuplicateRemover remover(platform_services());
+    // Through the gate, as every removal of a clean: each move is journaled.
+    DuplicateRemover remover(gate);
     const DuplicateRemover::Summary summary =
         remover.remove(duplicate_selection, [this](const DuplicateRemover::CopyResult& r) {
             log(text(DuplicateRemover::describe(r)));

@@ -36,6 +36,9 @@ void fill(FixtureDrive& d)
     d.file("C:\\Windows\\MEMORY.DMP", 120);
     d.file("C:\\Users\\big.iso.bak", 101 * kMiB);
     d.dir("C:\\Users\\me\\Empty\\Deeper");
+    // Three copies of one content: two of them redundant.
+    for (const char* copy : {"C:\\Users\\me\\a.txt", "C:\\Users\\me\\b.txt", "C:\\Users\\me\\Pictures\\c.txt"})
+        d.file(copy, 77);
     d.fake.recycle_bin_items =
         std::vector<RecycleBinItem>{{"C:\\$Recycle.Bin\\S-1\\$RA.txt", 130}, {"C:\\$Recycle.Bin\\S-1\\$RB", std::nullopt}};
 }
@@ -58,6 +61,8 @@ TEST(ScanItemsTest, TheItemsOfEveryCategoryAddUpToItsFigures)
         const ScanResult result = cleaner.scan_category(category.key, "C:\\");
         cleaner.set_item_sink(nullptr);
         ASSERT_TRUE(result.ok()) << result.error().text();
+        if (std::string(category.key) == "duplicate_files")
+            EXPECT_EQ(items.size(), 2u);
         std::uint64_t bytes = 0;
         for (const ScanItem& item : items)
             bytes += item.size;
