@@ -111,6 +111,11 @@ public:
     // until the sink is cleared. The items of a category add up to exactly
     // its count and bytes.
     void set_item_sink(ItemSink sink) { item_sink_ = std::move(sink); }
+    // Told where a duplicate search stands, between its stages (it can take
+    // long: every candidate is read).
+    using DuplicateProgress = std::function<void(std::size_t files_listed, std::size_t candidates,
+                                                 bool reading_whole)>;
+    void set_duplicate_progress(DuplicateProgress sink) { duplicate_progress_ = std::move(sink); }
 
     // Tests pin "now" (the 30-day cut-off).
     void set_clock(Clock clock) { clock_ = std::move(clock); }
@@ -215,6 +220,7 @@ private:
     PlatformServices& platform_;
     Clock clock_;
     ItemSink item_sink_;
+    DuplicateProgress duplicate_progress_;
     std::ostream* console_;
     std::vector<std::string> all_drives_;
     std::string c_drive_;

@@ -29,6 +29,11 @@ ScanResult DiskCleaner::scan_duplicate_files(const std::string& drive_letter)
         options.excluded.push_back(WindowsPath::join(drive, "System Volume Information"));
     }
 
+    if (duplicate_progress_) {
+        options.progress = [this](const DuplicateFinder::Progress& p) {
+            duplicate_progress_(p.files, p.candidates, p.stage == DuplicateFinder::Progress::Stage::EdgesCompared);
+        };
+    }
     DuplicateFinder finder(platform_, options, [this] { return scan_canceled_.load(); });
     DuplicateFinder::Outcome found = finder.find(roots);
     ScanSummary summary;

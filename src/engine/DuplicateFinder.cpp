@@ -122,9 +122,10 @@ DuplicateFinder::Outcome DuplicateFinder::find(const std::vector<std::string>& r
     const auto canceled = [this] { return canceled_ && canceled_(); };
     Outcome outcome;
 
-    // Stage 1: the listing. Only sizes that occur twice go on.
+    // Stage 1: the listing, read ahead on the machine's threads like every
+    // measuring walk. Only sizes that occur twice go on.
     std::vector<Candidate> listed;
-    DirectoryWalk walk(platform_, true);
+    DirectoryWalk walk(platform_, true, DirectoryWalk::hardware_threads());
     for (const std::string& root : roots) {
         const auto info = platform_.file_info(root);
         if (!info || info->type != EntryType::Directory)
@@ -175,6 +176,8 @@ DuplicateFinder::Outcome DuplicateFinder::find(const std::vector<std::string>& r
                       std::back_inserter(candidates));
         i = end;
     }
+    if (options_.progress)
+        options_.progress(Progress{Progress::Stage::Listed, listed.size(), candidates.size()});
     listed.clear();
     listed.shrink_to_fit();
 
@@ -251,6 +254,8 @@ DuplicateFinder::Outcome DuplicateFinder::find(const std::vector<std::string>& r
                    ? candidates[a].listed.size > candidates[b].listed.size
                    : a < b;
     });
+    if (options_.progress && !to_read.empty())
+        options_.progress(Progress{Progress::Stage::EdgesCompared, 0, to_read.size()});
     run_parallel(to_read.size(), threads, kReadBytes, [&](std::size_t t, std::vector<char>& buffer) {
         Candidate& c = candidates[to_read[t]];
         c.ok = false;

@@ -19,10 +19,23 @@ namespace sorvane {
 // Reading runs on a few threads with fixed buffers.
 class DuplicateFinder {
 public:
+    // Where a search stands, told between its stages on the calling thread.
+    struct Progress {
+        enum class Stage {
+            Listed,        // `files` listed, `candidates` of them share their size with another
+            EdgesCompared, // `candidates` agree with another in head and tail: read whole next
+        };
+        Stage stage = Stage::Listed;
+        std::size_t files = 0;
+        std::size_t candidates = 0;
+    };
+    using ProgressSink = std::function<void(const Progress&)>;
+
     struct Options {
         std::uint64_t min_size = 1;          // smaller files are never candidates (empty ones never are)
         std::vector<std::string> excluded;   // folders not entered (full paths, ASCII case ignored)
         unsigned threads = 0;                // 0: sized to the machine
+        ProgressSink progress;               // optional
     };
     struct Outcome {
         // Largest redundant bytes first, then by first path; files in path order.

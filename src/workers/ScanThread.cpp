@@ -27,6 +27,15 @@ ScanThread::ScanThread(std::vector<std::string> categories_, std::string drive_l
     register_worker_types();
     if (!drive_letter.empty())
         cleaner.set_current_drive(drive_letter);
+    // A duplicate search reads every candidate: the log says where it stands.
+    cleaner.set_duplicate_progress([this](std::size_t files, std::size_t candidates, bool reading_whole) {
+        if (is_canceled.load())
+            return;
+        if (reading_whole)
+            log(QStringLiteral("[扫描] 重复文件: %1 个文件首尾内容相同，正在比对全部内容").arg(candidates));
+        else
+            log(QStringLiteral("[扫描] 重复文件: 已列出 %1 个文件，其中 %2 个大小相同").arg(files).arg(candidates));
+    });
 }
 
 ScanThread::~ScanThread()

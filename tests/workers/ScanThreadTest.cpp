@@ -219,15 +219,22 @@ private slots:
     {
         tree->write_file("C/Users/me/Pictures/a.jpg", 3000);
         tree->write_file("C/Users/me/Documents/a.jpg", 3000);
+        tree->write_file("C/Users/me/Videos/b.mp4", 20000);  // too large to compare by head and tail alone
+        tree->write_file("C/Users/me/Documents/b.mp4", 20000);
+        tree->write_file("C/Users/me/Documents/single.txt", 10);
         ScanThread worker({"duplicate_files"}, "C:\\");
         WorkerRecorder rec;
         run_to_end(worker, rec);
+        // Where the search stands, between its stages.
+        QCOMPARE(rec.matching("log [扫描] 重复文件"),
+                 (QStringList{QStringLiteral("log [扫描] 重复文件: 已列出 5 个文件，其中 4 个大小相同"),
+                              QStringLiteral("log [扫描] 重复文件: 2 个文件首尾内容相同，正在比对全部内容")}));
         const CategoryResult* r = rec.last_result.find("duplicate_files");
         QVERIFY(r);
-        QCOMPARE(r->count, qint64(1));
-        QCOMPARE(int(r->duplicate_groups.size()), 1);
+        QCOMPARE(r->count, qint64(2));
+        QCOMPARE(int(r->duplicate_groups.size()), 2);
         QCOMPARE(QString::fromStdString(r->duplicate_groups[0].files[0].path),
-                 QStringLiteral("C:\\Users\\me\\Documents\\a.jpg"));
+                 QStringLiteral("C:\\Users\\me\\Documents\\b.mp4"));  // the larger waste first
     }
 
     void cancel_inside_the_large_file_scan_stops_between_files()
