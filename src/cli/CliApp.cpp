@@ -440,14 +440,7 @@ int CliApp::run_clean(const std::string& drive_option, const std::vector<std::st
 
 std::unique_ptr<CleanJournal> CliApp::open_journal()
 {
-    // The program's folder, whatever the working directory: the same
-    // "cleaner.log" that the window writes and its About page opens.
-    const Result<std::string> folder = platform_.executable_directory();
-    if (!folder) {
-        report_journal_failure(folder.error());
-        return nullptr;
-    }
-    Result<std::unique_ptr<CleanJournal>> journal = CleanJournal::open(*folder);
+    Result<std::unique_ptr<CleanJournal>> journal = CleanJournal::open_in_program_folder(platform_);
     if (!journal) {
         report_journal_failure(journal.error());
         return nullptr;

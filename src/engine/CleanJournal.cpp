@@ -119,6 +119,14 @@ Result<std::unique_ptr<CleanJournal>> CleanJournal::open(const std::string& fold
     return journal;
 }
 
+Result<std::unique_ptr<CleanJournal>> CleanJournal::open_in_program_folder(PlatformServices& platform)
+{
+    const Result<std::string> folder = platform.executable_directory();
+    if (!folder)
+        return folder.error();
+    return open(*folder);
+}
+
 std::string CleanJournal::now_text() const
 {
     const auto text = WallClock::format_local(WallClock::from_time_point(clock_()));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PlatformServices.h"
 #include "Result.h"
 
 #include <chrono>
@@ -36,6 +37,10 @@ public:
     // Opens the journal for appending in `folder`, a path of the host
     // system. Fails, with nothing written, when the file cannot be opened.
     static Result<std::unique_ptr<CleanJournal>> open(const std::string& folder, Clock clock = {});
+    // The journal every clean writes: in the program's folder (beside the
+    // executables, whatever the working directory), where the window's About
+    // page looks for it.
+    static Result<std::unique_ptr<CleanJournal>> open_in_program_folder(PlatformServices& platform);
 
     CleanJournal(const CleanJournal&) = delete;
     CleanJournal& operator=(const CleanJournal&) = delete;

@@ -1,5 +1,7 @@
 #include "LinuxDirectoryReader.h"
 
+#include "LinuxPinnedPath.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
@@ -31,12 +33,7 @@ constexpr std::size_t kBufferSize = 256 * 1024;
 
 SysError read_error(const std::string& path, int err)
 {
-    SysError e;
-    e.path = path;
-    e.code = err;
-    e.message = std::strerror(err);
-    e.permission_denied = (err == EACCES || err == EPERM);
-    return e;
+    return linux_fs::errno_error(path, err);
 }
 
 bool is_dot_or_dotdot(const char* n)

@@ -14,6 +14,7 @@ SysError errno_error(const std::string& path, int err)
     e.code = err;
     e.message = std::strerror(err);
     e.permission_denied = (err == EACCES || err == EPERM);
+    e.directory_not_empty = (err == ENOTEMPTY || err == EEXIST);
     return e;
 }
 

@@ -9,7 +9,8 @@
 
 namespace sorvane::linux_fs {
 
-// A SysError for an errno value.
+// A SysError for an errno value: the one form every Linux call of the
+// stand-in reports its failures in.
 SysError errno_error(const std::string& path, int err);
 
 // Opens the directory that holds the last component of a Windows path by

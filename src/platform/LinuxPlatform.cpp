@@ -1,6 +1,7 @@
 #include "LinuxPlatform.h"
 
 #include "LinuxDirectoryReader.h"
+#include "LinuxPinnedPath.h"
 #include "LinuxTrash.h"
 #include "NativeDir.h"
 #include "NativeFd.h"
@@ -26,16 +27,7 @@ namespace sorvane {
 
 namespace {
 
-SysError errno_error(const std::string& path, int err)
-{
-    SysError e;
-    e.path = path;
-    e.code = err;
-    e.message = std::strerror(err);
-    e.permission_denied = (err == EACCES || err == EPERM);
-    e.directory_not_empty = (err == ENOTEMPTY || err == EEXIST);
-    return e;
-}
+using linux_fs::errno_error;
 
 SysError not_on_drive(const std::string& path)
 {
@@ -89,35 +81,6 @@ std::optional<SplitPath> split(const DriveMap& map, const std::string& windows_p
         pos = next + 1;
     }
     return out;
-}
-
-// Opens the directory that holds the last component of `path`, walking down
-// from the drive root one component at a time with O_NOFOLLOW: a component
-// that is (or has been swapped for) a link stops the walk instead of leading
-// elsewhere. Returns the handle and the last component's name.
-Result<std::pair<NativeFd, std::string>> open_parent_securely(const DriveMap& map, const std::string& path)
-{
-    const auto parts = split(map, path);
-    if (!parts)
-        return not_on_drive(path);
-    if (parts->components.empty())
-        return errno_error(path, EINVAL);  // a drive root has no parent
-    NativeFd dir(::open(parts->root_native.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!dir.valid())
-        return errno_error(path, errno);
-    for (std::size_t i = 0; i + 1 < parts->components.size(); ++i) {
-        const std::string& c = parts->components[i];
-        if (c == "." || c == "..")
-            return errno_error(path, EINVAL);
-        NativeFd next(::openat(dir.get(), c.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        if (!next.valid())
-            return errno_error(path, errno);
-        dir = std::move(next);
-    }
-    const std::string& last = parts->components.back();
-    if (last == "." || last == "..")
-        return errno_error(path, EINVAL);
-    return std::make_pair(std::move(dir), last);
 }
 
 // The Windows form of a path whose folders are all real (no link on the
@@ -338,7 +301,7 @@ Result<FileInfo> LinuxPlatform::file_info(const std::string& path)
 
 Status LinuxPlatform::remove_file(const std::string& path)
 {
-    auto parent = open_parent_securely(map_, path);
+    auto parent = linux_fs::open_parent_pinned(map_, path);
     if (!parent)
         return parent.error();
     if (::unlinkat(parent->first.get(), parent->second.c_str(), 0) != 0)
@@ -348,7 +311,7 @@ Status LinuxPlatform::remove_file(const std::string& path)
 
 Status LinuxPlatform::remove_directory(const std::string& path)
 {
-    auto parent = open_parent_securely(map_, path);
+    auto parent = linux_fs::open_parent_pinned(map_, path);
     if (!parent)
         return parent.error();
     const int dirfd = parent->first.get();
@@ -368,7 +331,7 @@ Status LinuxPlatform::remove_directory(const std::string& path)
 
 Status LinuxPlatform::clear_read_only(const std::string& path)
 {
-    auto parent = open_parent_securely(map_, path);
+    auto parent = linux_fs::open_parent_pinned(map_, path);
     if (!parent)
         return parent.error();
     const int dirfd = parent->first.get();

@@ -1,5 +1,6 @@
 #include "LinuxTrash.h"
 
+#include "LinuxPinnedPath.h"
 #include "NativeDir.h"
 
 #include <cerrno>
@@ -19,15 +20,7 @@ namespace {
 
 constexpr int kDirOpen = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
-SysError errno_error(const std::string& path, int err)
-{
-    SysError e;
-    e.path = path;
-    e.code = err;
-    e.message = std::strerror(err);
-    e.permission_denied = (err == EACCES || err == EPERM);
-    return e;
-}
+using linux_fs::errno_error;
 
 bool is_dot_or_dotdot(const char* n)
 {

@@ -56,14 +56,7 @@ void CleanThread::log(const QString& message)
 
 std::unique_ptr<CleanJournal> CleanThread::open_journal()
 {
-    // The program's folder: where the window's About page looks for the
-    // journal, and where sorvane-cli writes it too.
-    const Result<std::string> folder = platform_services().executable_directory();
-    if (!folder) {
-        report_journal_failure(folder.error());
-        return nullptr;
-    }
-    Result<std::unique_ptr<CleanJournal>> journal = CleanJournal::open(*folder);
+    Result<std::unique_ptr<CleanJournal>> journal = CleanJournal::open_in_program_folder(platform_services());
     if (!journal) {
         report_journal_failure(journal.error());
         return nullptr;

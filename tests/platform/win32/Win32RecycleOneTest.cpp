@@ -50,8 +50,8 @@ TEST(Win32RecycleOne, AFileGoesIntoTheBinWithItsSizeAndAFolderIsRefused)
     EXPECT_TRUE(tree.exists("kept.bin"));
     const auto listed = p.list_recycle_bin();
     ASSERT_TRUE(listed.ok()) << listed.error().text();
-    ASSERT_EQ(listed->size(), 1u);
-    EXPECT_EQ(listed->front().size.value_or(0), 4321u);
+    ASSERT_EQ(listed->items.size(), 1u);
+    EXPECT_EQ(listed->items.front().size.value_or(0), 4321u);
 
     EXPECT_FALSE(p.move_to_recycle_bin(tree.windows_path("folder")).ok());
     EXPECT_TRUE(tree.exists("folder"));
