@@ -52,11 +52,6 @@ EntryType type_of(mode_t mode)
     return EntryType::Other;
 }
 
-bool is_dot_or_dotdot(const char* n)
-{
-    return n[0] == '.' && (n[1] == '\0' || (n[1] == '.' && n[2] == '\0'));
-}
-
 // A Windows path split into the native root of its drive and the components
 // below it, so that the components can be opened one at a time.
 struct SplitPath {
