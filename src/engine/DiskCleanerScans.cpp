@@ -268,6 +268,9 @@ ScanResult DiskCleaner::scan_empty_folders()
     scan_canceled_.store(false);
     std::int64_t empty_folders = 0;
     DirectoryWalk walk(platform_, false, DirectoryWalk::hardware_threads());
+    // The reading threads stop too, not only the visits: a cancel must not
+    // let them read ahead through the rest of the drive.
+    walk.set_cancel_flag(&scan_canceled_);
     for (const std::string& root : all_drives_) {
         if (scan_canceled_.load())
             break;

@@ -3,6 +3,8 @@
 
 #include <QtTest>
 
+#include <mutex>
+
 #include <memory>
 
 using namespace sorvane;
@@ -162,8 +164,11 @@ private slots:
         for (int i = 0; i < 30; ++i)
             tree->make_dir("C/f" + std::to_string(i) + "/empty");
         ScanThread worker({"empty_folders", "prefetch"}, "C:\\");
+        // Listings come from the walk's reading threads: one at a time here.
+        std::mutex counting;
         int listed_after_cancel = -1;
-        platform->on_list = [&worker, &listed_after_cancel](const std::string& path) {
+        platform->on_list = [&worker, &listed_after_cancel, &counting](const std::string& path) {
+            std::lock_guard<std::mutex> lock(counting);
             if (listed_after_cancel >= 0)
                 ++listed_after_cancel;
             else if (path.rfind("C:\\f", 0) == 0) {
