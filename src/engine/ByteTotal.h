@@ -18,7 +18,15 @@ public:
             ++carries_;
     }
 
+    // Takes back bytes added earlier; the total never goes below zero.
+    void subtract(std::uint64_t bytes)
+    {
+        if (low_ < bytes)
+            --carries_;
+        low_ -= bytes;
+    }
     double mib() const;
+    bool operator==(const ByteTotal& other) const { return low_ == other.low_ && carries_ == other.carries_; }
 
 private:
     std::uint64_t low_ = 0;

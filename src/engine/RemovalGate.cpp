@@ -5,6 +5,7 @@
 #include "WindowsPath.h"
 
 #include <set>
+#include <unordered_set>
 
 namespace sorvane {
 
@@ -29,7 +30,7 @@ void RemovalGate::set_exclusions(std::vector<std::string> paths)
     exclusions_.clear();
     for (const std::string& p : paths) {
         if (!p.empty())
-            exclusions_.push_back(exclusion_prefix(p));
+            exclusions_.insert(exclusion_prefix(p));
     }
 }
 
@@ -37,9 +38,11 @@ bool RemovalGate::is_excluded(const std::string& path) const
 {
     if (exclusions_.empty())
         return false;
+    // A review can untick a million items: each removal looks up its own
+    // path and each folder above it, never the whole list.
     const std::string candidate = exclusion_prefix(path);
-    for (const std::string& prefix : exclusions_) {
-        if (candidate.compare(0, prefix.size(), prefix) == 0)
+    for (std::size_t cut = candidate.find('\\'); cut != std::string::npos; cut = candidate.find('\\', cut + 1)) {
+        if (exclusions_.count(candidate.substr(0, cut + 1)) != 0)
             return true;
     }
     return false;

@@ -3,6 +3,7 @@
 #include "PlatformServices.h"
 
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace sorvane {
@@ -70,7 +71,7 @@ private:
 
     PlatformServices& inner_;
     CleanJournal* journal_ = nullptr;
-    std::vector<std::string> exclusions_;  // lower-cased, each ending in a backslash
+    std::unordered_set<std::string> exclusions_;  // lower-cased, each ending in a backslash
 };
 
 }  // namespace sorvane

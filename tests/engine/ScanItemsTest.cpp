@@ -61,8 +61,9 @@ TEST(ScanItemsTest, TheItemsOfEveryCategoryAddUpToItsFigures)
         const ScanResult result = cleaner.scan_category(category.key, "C:\\");
         cleaner.set_item_sink(nullptr);
         ASSERT_TRUE(result.ok()) << result.error().text();
-        if (std::string(category.key) == "duplicate_files")
+        if (std::string(category.key) == "duplicate_files") {
             EXPECT_EQ(items.size(), 2u);
+        }
         std::uint64_t bytes = 0;
         for (const ScanItem& item : items)
             bytes += item.size;
