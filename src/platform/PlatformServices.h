@@ -116,6 +116,14 @@ public:
     // parses the path. Does not wait for the application. Takes a path of the
     // host system (see below).
     virtual Status open_with_default_app(const std::string& native_path) = 0;
+    // Placeholder until the platforms implement it (same signature as theirs).
+    virtual Status show_in_folder(const std::string& path)
+    {
+        SysError e;
+        e.path = path;
+        e.message = "not available";
+        return e;
+    }
 
     // --- environment and well-known folders ----------------------------------
     // An environment variable as a usable value: unset, empty-after-translation

@@ -58,17 +58,11 @@ void MainWindow::clean_files()
         return;
     }
 
-    // Only what the cleans can remove: a report-only category adds nothing.
+    // Only what the cleans can remove: a report-only category adds nothing,
+    // and a reviewed one only what is still ticked.
     double estimate = 0;
-    for (const std::string& key : selected) {
-        if (key == "duplicate_files") {
-            estimate += bytes_to_mib(duplicate_selection.chosen_bytes());  // only the chosen copies go
-            continue;
-        }
-        const CategoryResult* result = scan_results.find(key);
-        if (result && !is_report_only(key))
-            estimate += result->size_mb;
-    }
+    for (const std::string& key : selected)
+        estimate += estimate_mb(key);
     QString question = QStringLiteral("确定要清理选中的 %1 个项目吗？\n预计可释放 %2 空间。")
                            .arg(selected.size())
                            .arg(QString::fromStdString(format_size(estimate)));
@@ -105,6 +99,10 @@ void MainWindow::clean_files()
         clean_thread->deleteLater();
     clean_thread = new CleanThread(selected, current_drive, this);
     clean_thread->set_duplicate_selection(duplicate_selection);
+    std::vector<std::string> kept = review_choices.exclusions(selected);
+    if (!kept.empty())
+        append_live_log(QStringLiteral("保留 %1 个已取消勾选的项目").arg(kept.size()));
+    clean_thread->set_exclusions(std::move(kept));
     connect(clean_thread, &CleanThread::clean_progress, this, &MainWindow::on_clean_progress);
     connect(clean_thread, &CleanThread::clean_finished, this, &MainWindow::on_clean_finished);
     connect(clean_thread, &CleanThread::clean_log, this, &MainWindow::on_clean_log);
@@ -164,6 +162,7 @@ void MainWindow::reset_after_clean()
     duplicates_text->hide();
     duplicates_button->hide();
     duplicate_selection = DuplicateSelection();
+    clear_review_choices();
     total_size_label->setText(QStringLiteral("可清理: 0 MB"));
     file_count_label->setText(QStringLiteral("文件数: 0"));
 }

@@ -245,4 +245,24 @@ QString status_without_large_files()
     return status_look(kSizeSmall, 14, 15, c(kStatusDoneSurface), 10, QStringLiteral("none"));
 }
 
+QString item_dialog()
+{
+    return QStringLiteral("QDialog { background-color: %1; color: %2; }"
+                          "QLabel { color: %2; font-size: 13px; }"
+                          "QTreeView, QTableView { background-color: %3; alternate-background-color: %7; color: %2;"
+                          " border: 1px solid %4; font-size: 12px; gridline-color: %4; }"
+                          "QTreeView::item:selected, QTableView::item:selected { background-color: %8; color: %9; }"
+                          "QHeaderView::section { background-color: %7; color: %5; border: none;"
+                          " border-right: 1px solid %4; border-bottom: 1px solid %4; padding: 4px 8px; }"
+                          "QLineEdit { background-color: %3; color: %2; border: 1px solid %10; border-radius: 6px;"
+                          " padding: 6px 10px; font-size: 13px; }"
+                          "QLineEdit:focus { border-color: %5; }"
+                          "QPushButton { background-color: %3; color: %5; border: 1px solid %5; border-radius: 6px;"
+                          " padding: 6px 14px; }"
+                          "QPushButton:hover { background-color: %6; }"
+                          "QPushButton:disabled { color: %11; border-color: %10; }")
+        .arg(c(kPageBackground), c(kGreyCcc), c(kPanel), c(kLine), c(kAccent), c(kButtonHover), c(kRowSurface),
+             c(kAccent20), c(kWhite), c(kGrey333), c(kGrey555));
+}
+
 }  // namespace sorvane::clean_page_style

@@ -43,4 +43,7 @@ QString status_cleaning();
 QString status_with_large_files();
 QString status_without_large_files();
 
+// --- the dialogs that list a scan's items (review, duplicates) -------------------------
+QString item_dialog();  // reaches inside
+
 }  // namespace sorvane::clean_page_style

@@ -4,6 +4,7 @@
 
 #include "CleanPageStyles.h"
 #include "GlowCard.h"
+#include "ReviewRowDelegate.h"
 #include "Theme.h"
 
 #include <QHBoxLayout>
@@ -45,6 +46,16 @@ QWidget* MainWindow::create_results_panel()
     result_list = new QListWidget(panel);
     result_list->setObjectName(QStringLiteral("result_list"));
     result_list->setStyleSheet(style::result_list());
+    // Each category's row opens the list of its items: "查看" at its end, or a double-click.
+    auto* rows = new ReviewRowDelegate(result_list);
+    result_list->setItemDelegate(rows);
+    connect(rows, &ReviewRowDelegate::review_requested, this,
+            [this](const QString& key) { review_category(key.toStdString()); });
+    connect(result_list, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* row) {
+        const QVariant key = row->data(ReviewRowDelegate::kKeyRole);
+        if (key.isValid())
+            review_category(key.toString().toStdString());
+    });
     layout->addWidget(result_list, 2);  // the only stretching item: it takes the free height
 
     large_files_text = read_only_text(QStringLiteral("large_files_text"), style::large_files_text(), 80, panel);

@@ -1,8 +1,8 @@
 #include "DuplicatesDialog.h"
 
+#include "CleanPageStyles.h"
 #include "DuplicateSelectionModel.h"
 #include "SizeFormat.h"
-#include "Theme.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -13,29 +13,11 @@
 
 namespace sorvane {
 
-namespace {
-
-QString dialog_sheet()
-{
-    return QStringLiteral("QDialog { background-color: %1; color: %2; }"
-                          "QLabel { color: %2; font-size: 13px; }"
-                          "QTreeView { background-color: %3; color: %2; border: 1px solid %4; font-size: 12px; }"
-                          "QTreeView::item:selected { background-color: %4; color: %5; }"
-                          "QPushButton { background-color: %3; color: %5; border: 1px solid %5; border-radius: 6px;"
-                          " padding: 6px 14px; }"
-                          "QPushButton:hover { background-color: %6; }")
-        .arg(QString::fromUtf8(theme::kPageBackground), QString::fromUtf8(theme::kGreyCcc),
-             QString::fromUtf8(theme::kPanel), QString::fromUtf8(theme::kLine), QString::fromUtf8(theme::kAccent),
-             QString::fromUtf8(theme::kButtonHover));
-}
-
-}  // namespace
-
 DuplicatesDialog::DuplicatesDialog(DuplicateSelection selection, QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("duplicates_dialog"));
     setWindowTitle(QStringLiteral("选择要删除的重复文件"));
-    setStyleSheet(dialog_sheet());
+    setStyleSheet(clean_page_style::item_dialog());
     resize(760, 520);
 
     model_ = new DuplicateSelectionModel(std::move(selection), this);

@@ -2,6 +2,7 @@
 
 #include "DiskCleaner.h"
 #include "DuplicateSelection.h"
+#include "ReviewChoices.h"
 #include "ScanResults.h"
 
 #include <QDateTime>
@@ -129,6 +130,7 @@ public:
     QTextEdit* duplicates_text = nullptr;  // the groups of the last scan's duplicate files
     QPushButton* duplicates_button = nullptr;  // opens the choice of copies to remove
     DuplicateSelection duplicate_selection;  // the copies chosen for removal, of the last scan's groups
+    ReviewChoices review_choices;  // the items unticked in the reviews of the last scan's categories
     QTextEdit* log_text = nullptr;  // the live log
     QProgressBar* progress_bar = nullptr;
     QLabel* progress_percent = nullptr;
@@ -155,6 +157,13 @@ private:
     void show_large_files(const std::vector<LargeFileEntry>& files);
     void show_duplicates(const std::vector<DuplicateGroup>& groups);
     void choose_duplicates();
+    // Opens the list of one category's items (a result row's "查看", or a
+    // double-click on the row); what the user unticks is kept from the clean.
+    void review_category(const std::string& key);
+    void note_review_on_row(const std::string& key);
+    void clear_review_choices();
+    // The clean's estimate of one category, in MiB: what stays ticked.
+    double estimate_mb(const std::string& key) const;
     void reset_after_clean();
     // Makes `drive` the target; a change of drive drops the last scan's results.
     void set_target_drive(const std::string& drive);

@@ -147,6 +147,7 @@ void MainWindow::clear_scan_results()
         status_label->setStyleSheet(clean_page_style::status_ready());
     }
     scan_results.clear();
+    clear_review_choices();
     result_list->clear();
     large_files_text->clear();
     large_files_text->hide();

@@ -6,6 +6,7 @@
 
 #include "AnimatedButton.h"
 #include "CleanPageStyles.h"
+#include "ReviewRowDelegate.h"
 #include "ScanReport.h"
 #include "ScanThread.h"
 #include "SizeFormat.h"
@@ -131,6 +132,7 @@ void MainWindow::on_scan_result(const ScanResults& result)
     duplicates_text->hide();
     duplicates_button->hide();
     duplicate_selection = DuplicateSelection();
+    clear_review_choices();  // a new scan's lists start all ticked
     double total_size = 0;
     qint64 total_count = 0;
     bool has_large_files = false;
@@ -146,6 +148,9 @@ void MainWindow::on_scan_result(const ScanResults& result)
         if (is_report_only(key))
             row += QStringLiteral(" (仅报告)");
         auto* item = new QListWidgetItem(row);
+        item->setData(ReviewRowDelegate::kBaseTextRole, row);
+        if (category.items || (key == "duplicate_files" && !category.duplicate_groups.empty()))
+            item->setData(ReviewRowDelegate::kKeyRole, QString::fromStdString(key));
         item->setForeground(QColor(QString::fromUtf8(scan_report::size_class_color(category.size_mb))));
         if (key == "duplicate_files" && !category.duplicate_groups.empty())
             show_duplicates(category.duplicate_groups);

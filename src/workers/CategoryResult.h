@@ -1,10 +1,12 @@
 #pragma once
 
 #include "CleanerRecords.h"
+#include "ScanItemStore.h"
 
 #include <QMetaType>
 #include <QString>
 
+#include <memory>
 #include <vector>
 
 namespace sorvane {
@@ -16,6 +18,10 @@ struct CategoryResult {
     qint64 count = 0;
     std::vector<LargeFileEntry> files;  // filled for large files only
     std::vector<DuplicateGroup> duplicate_groups;  // filled for duplicate files only
+    // Every item the scan counted, for the review; shared, since the result
+    // is copied on its way to the window. Null for duplicate files, whose
+    // groups say more.
+    std::shared_ptr<const ScanItemStore> items;
 };
 
 }  // namespace sorvane

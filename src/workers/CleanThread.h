@@ -27,6 +27,9 @@ public:
     // The copies that the clean of duplicate files moves to the recycle bin.
     // Set before start(); nothing chosen removes nothing.
     void set_duplicate_selection(DuplicateSelection selection) { duplicate_selection = std::move(selection); }
+    // Paths the user unticked in a review: each is kept, with everything
+    // below it, whichever category would remove it. Set before start().
+    void set_exclusions(std::vector<std::string> paths) { gate.set_exclusions(std::move(paths)); }
 
 signals:
     void clean_progress(int percent, const QString& message);

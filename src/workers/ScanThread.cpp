@@ -90,6 +90,11 @@ void ScanThread::scan_all()
         log(QStringLiteral("[扫描] [%1/%2] 正在扫描 %3...").arg(i + 1).arg(total).arg(name));
 
         ScanSummary summary;
+        // The window keeps what each category counted, so that the user can
+        // look through it and keep single items from the clean.
+        auto items = std::make_shared<ScanItemStore>();
+        if (key != "duplicate_files")
+            cleaner.set_item_sink([items](const ScanItem& item) { items->add(item); });
         const auto start = std::chrono::steady_clock::now();
         bool failed = false;
         QString failure;
@@ -107,6 +112,8 @@ void ScanThread::scan_all()
             failed = true;
             failure = QString::fromUtf8(e.what());
         }
+        cleaner.set_item_sink(nullptr);
+        items->finish();
         if (!failed) {
             log(QStringLiteral("[完成] %1: 找到 %2 个文件，共 %3 (耗时 %4s)")
                     .arg(name)
@@ -128,6 +135,8 @@ void ScanThread::scan_all()
         result.count = summary.count;
         result.files = std::move(summary.files);
         result.duplicate_groups = std::move(summary.duplicate_groups);
+        if (!failed && key != "duplicate_files")
+            result.items = std::move(items);
         results.insert(key, std::move(result));
     }
 

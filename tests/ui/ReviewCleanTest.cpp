@@ -1,0 +1,183 @@
+// From a result row to the clean: what the user unticks in a category's
+// list stays on the disk, everything else goes and is named in the journal.
+#include "CleanPageFixture.h"
+#include "ReviewDialog.h"
+#include "ReviewRowDelegate.h"
+
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTableView>
+
+using namespace clean_page_testing;
+
+namespace {
+
+constexpr int kWorkerTimeout = 60000;
+const std::string kTemp = "C:\\Users\\me\\AppData\\Local\\Temp";
+
+QListWidgetItem* row_of(QListWidget* list, const QString& key)
+{
+    for (int i = 0; i < list->count(); ++i) {
+        if (list->item(i)->data(ReviewRowDelegate::kKeyRole).toString() == key)
+            return list->item(i);
+    }
+    return nullptr;
+}
+
+// Runs `act` on the review dialog as soon as it is open (it is modal: the
+// click that opens it returns only when it has closed).
+void when_review_opens(const std::function<void(ReviewDialog&)>& act)
+{
+    auto* poll = new QTimer();
+    poll->setInterval(5);
+    QObject::connect(poll, &QTimer::timeout, [poll, act] {
+        auto* dialog = qobject_cast<ReviewDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        poll->stop();
+        poll->deleteLater();
+        act(*dialog);
+        // A failed check inside `act` returns early: never leave the test
+        // hanging on an open dialog.
+        if (dialog->isVisible())
+            dialog->reject();
+    });
+    poll->start();
+}
+
+int row_with_path(const ReviewItemModel& model, const QString& path)
+{
+    for (int r = 0; r < model.rowCount(); ++r) {
+        if (model.path_at(r) == path)
+            return r;
+    }
+    return -1;
+}
+
+}  // namespace
+
+class ReviewCleanTest : public QObject {
+    Q_OBJECT
+private slots:
+    void unticked_items_survive_the_clean_and_the_rest_is_journaled();
+    void the_recycle_bin_row_shows_its_items_without_ticks_to_change();
+};
+
+void ReviewCleanTest::unticked_items_survive_the_clean_and_the_rest_is_journaled()
+{
+    Fixture f([](Fixture& fx) {
+        fx.tree.make_dir("program");
+        fx.platform.program_folder = fx.tree.native("program").u8string();
+    });
+    f.file(kTemp + "\\a.tmp", 1 * MiB);
+    f.file(kTemp + "\\keep.tmp", 2 * MiB);
+    f.file(kTemp + "\\Keep\\x.tmp", 3 * MiB);
+    f.file(kTemp + "\\Keep\\deep\\y.tmp", 1 * MiB);
+    f.file(kTemp + "\\other\\z.tmp", 1 * MiB);
+    MainWindow& w = f.w();
+    f.show_clean_page();
+    f.tick_only({"temp"});
+    f.click(w.scan_btn);
+    QTRY_VERIFY_WITH_TIMEOUT(f.idle(), kWorkerTimeout);
+
+    QListWidgetItem* row = row_of(w.result_list, "temp");
+    QVERIFY(row);
+    const QString scanned_text = row->text();
+    QVERIFY2(scanned_text.endsWith(QStringLiteral("8.00 MB (5 个文件)")), qPrintable(scanned_text));
+
+    // Untick one file, and a whole folder through the filter and "全不选".
+    when_review_opens([](ReviewDialog& dialog) {
+        ReviewItemModel& model = *dialog.model();
+        QCOMPARE(model.rowCount(), 5);
+        const int keep = row_with_path(model, QString::fromStdString(kTemp + "\\keep.tmp"));
+        QVERIFY(keep >= 0);
+        model.setData(model.index(keep, ReviewItemModel::kName), Qt::Unchecked, Qt::CheckStateRole);
+        dialog.filter_edit()->setText(QStringLiteral("temp\\keep\\"));
+        QCOMPARE(model.rowCount(), 2);
+        QTest::mouseClick(dialog.select_none_button(), Qt::LeftButton);
+        QCOMPARE(dialog.summary_label()->text(), QStringLiteral("已勾选 2 个文件，共 2.00 MB"));
+        dialog.findChild<QPushButton*>("review_accept")->click();
+    });
+    const QRect button = ReviewRowDelegate::button_rect(w.result_list->visualItemRect(row));
+    QTest::mouseClick(w.result_list->viewport(), Qt::LeftButton, {}, button.center());
+    QCOMPARE(row->text(), scanned_text + QStringLiteral(" (保留 3 项)"));
+
+    // The question counts what is still ticked; the first answer is No.
+    f.click(w.clean_btn);
+    QCOMPARE(f.boxes.seen.size(), 1);
+    QCOMPARE(f.boxes.seen[0].text, QStringLiteral("确定要清理选中的 1 个项目吗？\n预计可释放 2.00 MB 空间。"));
+    QVERIFY(f.exists(kTemp + "\\a.tmp"));
+
+    f.boxes.answers << QMessageBox::Yes;
+    f.click(w.clean_btn);
+    QTRY_COMPARE_WITH_TIMEOUT(w.status_label->text(), QString("清理完成"), kWorkerTimeout);
+    for (const char* kept : {"\\keep.tmp", "\\Keep\\x.tmp", "\\Keep\\deep\\y.tmp"})
+        QVERIFY2(f.exists(kTemp + kept), kept);
+    for (const char* gone : {"\\a.tmp", "\\other\\z.tmp"})
+        QVERIFY2(!f.exists(kTemp + gone), gone);
+
+    QFile journal(QString::fromStdString(f.tree.native("program/cleaner.log").u8string()));
+    QVERIFY(journal.open(QIODevice::ReadOnly));
+    const QString log = QString::fromUtf8(journal.readAll());
+    QVERIFY2(log.contains(QStringLiteral("[删除] 文件 1048576 字节 | ") + QString::fromStdString(kTemp + "\\a.tmp")),
+             qPrintable(log));
+    QVERIFY(log.contains(QStringLiteral("[删除] 文件 1048576 字节 | ") + QString::fromStdString(kTemp + "\\other\\z.tmp")));
+    QVERIFY2(!log.contains(QStringLiteral("keep.tmp")) && !log.contains(QStringLiteral("\\Keep")), qPrintable(log));
+
+    // The choices belonged to that scan: the next one starts all ticked.
+    f.file(kTemp + "\\b.tmp", 1 * MiB);
+    f.click(w.scan_btn);
+    QTRY_VERIFY_WITH_TIMEOUT(f.idle(), kWorkerTimeout);
+    QVERIFY(row_of(w.result_list, "temp"));
+    QVERIFY2(row_of(w.result_list, "temp")->text().endsWith(QStringLiteral("7.00 MB (4 个文件)")),
+             qPrintable(row_of(w.result_list, "temp")->text()));
+    f.boxes.seen.clear();
+    f.click(w.clean_btn);
+    QCOMPARE(f.boxes.seen.size(), 1);
+    QCOMPARE(f.boxes.seen[0].text, QStringLiteral("确定要清理选中的 1 个项目吗？\n预计可释放 7.00 MB 空间。"));
+}
+
+void ReviewCleanTest::the_recycle_bin_row_shows_its_items_without_ticks_to_change()
+{
+    Fixture f([](Fixture& fx) {
+        fx.platform.recycle_bin_items = std::vector<RecycleBinItem>{
+            RecycleBinItem{"C:\\$Recycle.Bin\\S-1\\$RAB12.txt", 4 * MiB},
+        };
+    });
+    MainWindow& w = f.w();
+    f.show_clean_page();
+    f.tick_only({"recycle_bin"});
+    f.click(w.scan_btn);
+    QTRY_VERIFY_WITH_TIMEOUT(f.idle(), kWorkerTimeout);
+    QListWidgetItem* row = row_of(w.result_list, "recycle_bin");
+    QVERIFY(row);
+    QVERIFY(w.scan_results.find("recycle_bin") && w.scan_results.find("recycle_bin")->items);
+    QCOMPARE(w.scan_results.find("recycle_bin")->items->size(), std::size_t{1});
+
+    bool seen = false;
+    when_review_opens([&seen](ReviewDialog& dialog) {
+        seen = true;
+        ReviewItemModel& model = *dialog.model();
+        QCOMPARE(model.rowCount(), 1);
+        QCOMPARE(model.index(0, ReviewItemModel::kName).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+        QVERIFY(!model.setData(model.index(0, ReviewItemModel::kName), Qt::Unchecked, Qt::CheckStateRole));
+        dialog.reject();
+    });
+    // A double-click on the row opens it too.
+    const QRect rect = w.result_list->visualItemRect(row);
+    // As the system delivers one: a press and release, then the double-click.
+    const QPoint on_text = rect.topLeft() + QPoint(20, rect.height() / 2);
+    QTest::mouseClick(w.result_list->viewport(), Qt::LeftButton, {}, on_text);
+    QVERIFY(!seen);  // a single click only selects the row
+    QTest::mouseDClick(w.result_list->viewport(), Qt::LeftButton, {}, on_text);
+    QVERIFY(seen);
+    f.click(w.clean_btn);
+    QCOMPARE(f.boxes.seen.size(), 1);
+    QCOMPARE(f.boxes.seen[0].text,
+             QStringLiteral("确定要清理选中的 1 个项目吗？\n预计可释放 4.00 MB 空间。\n包含回收站清理。"));
+}
+
+QTEST_MAIN(ReviewCleanTest)
+#include "ReviewCleanTest.moc"

@@ -1,0 +1,192 @@
+// The review of a category's items: the table, its order, its filter, the
+// ticks and their totals, drawn offscreen.
+#include "ReviewDialog.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QtTest>
+
+#include <memory>
+
+using namespace sorvane;
+
+namespace {
+
+constexpr std::uint64_t KiB = 1024;
+constexpr std::uint64_t MiB = 1048576;
+
+std::shared_ptr<const ScanItemStore> items()
+{
+    auto store = std::make_shared<ScanItemStore>();
+    const ScanItem scanned[] = {
+        {"C:\\Temp\\beta.tmp", 3 * MiB, FileTime{1'600'000'000, 0}, false},
+        {"C:\\Temp\\Alpha.log", 500, FileTime{1'700'000'000, 0}, false},
+        {"C:\\Temp\\cache\\gamma.bin", 2 * MiB, std::nullopt, false},
+        {"C:\\Temp\\cache\\delta.TMP", 10 * KiB, FileTime{1'500'000'000, 0}, false},
+        {"C:\\Other\\\xE6\x97\xA5\xE5\xBF\x97.txt", 1 * MiB, FileTime{1'650'000'000, 0}, false},
+    };
+    for (const ScanItem& item : scanned)
+        store->add(item);
+    store->finish();
+    return store;
+}
+
+QStringList column(const ReviewItemModel& model, int col)
+{
+    QStringList out;
+    for (int r = 0; r < model.rowCount(); ++r)
+        out << model.index(r, col).data().toString();
+    return out;
+}
+
+}  // namespace
+
+class ReviewDialogTest : public QObject {
+    Q_OBJECT
+private slots:
+    void lists_every_item_in_the_scans_order();
+    void sorts_by_each_column_both_ways();
+    void the_filter_matches_name_or_folder_without_case();
+    void ticks_and_the_ticked_total();
+    void the_recycle_bin_shows_ticks_it_cannot_change();
+    void a_sort_keeps_the_current_item();
+};
+
+void ReviewDialogTest::lists_every_item_in_the_scans_order()
+{
+    ReviewDialog dialog(QStringLiteral("临时文件"), ItemTicks(items()), ReviewItemModel::Ticking::free, false);
+    dialog.show();
+    const ReviewItemModel& model = *dialog.model();
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("查看: 临时文件"));
+    QCOMPARE(column(model, ReviewItemModel::kName),
+             QStringList({"beta.tmp", "Alpha.log", "gamma.bin", "delta.TMP", QStringLiteral("日志.txt")}));
+    QCOMPARE(column(model, ReviewItemModel::kFolder),
+             QStringList({"C:\\Temp", "C:\\Temp", "C:\\Temp\\cache", "C:\\Temp\\cache", "C:\\Other"}));
+    QCOMPARE(column(model, ReviewItemModel::kSize), QStringList({"3.00 MB", "500 B", "2.00 MB", "10.0 KB", "1.00 MB"}));
+    // No time known: the cell stays empty rather than inventing one.
+    QCOMPARE(model.index(2, ReviewItemModel::kModified).data().toString(), QString());
+    QVERIFY(model.index(0, ReviewItemModel::kModified).data().toString().startsWith(QStringLiteral("2020-09-1")));
+    QCOMPARE(model.path_at(4), QStringLiteral("C:\\Other\\日志.txt"));
+    QCOMPARE(dialog.summary_label()->text(), QStringLiteral("已勾选 5 个文件，共 6.01 MB"));
+    QCOMPARE(dialog.shown_label()->text(), QStringLiteral("共 5 项"));
+}
+
+void ReviewDialogTest::sorts_by_each_column_both_ways()
+{
+    ReviewDialog dialog(QStringLiteral("临时文件"), ItemTicks(items()), ReviewItemModel::Ticking::free, false);
+    dialog.show();
+    QTableView* view = dialog.view();
+    ReviewItemModel& model = *dialog.model();
+    struct Case {
+        int column;
+        Qt::SortOrder order;
+        QStringList names;
+    };
+    const QString cn = QStringLiteral("日志.txt");
+    const Case cases[] = {
+        // Letters without case: "Alpha" before "beta" before "delta".
+        {ReviewItemModel::kName, Qt::AscendingOrder, {"Alpha.log", "beta.tmp", "delta.TMP", "gamma.bin", cn}},
+        {ReviewItemModel::kName, Qt::DescendingOrder, {cn, "gamma.bin", "delta.TMP", "beta.tmp", "Alpha.log"}},
+        // By folder, then name inside it.
+        {ReviewItemModel::kFolder, Qt::AscendingOrder, {cn, "Alpha.log", "beta.tmp", "delta.TMP", "gamma.bin"}},
+        // By bytes, not by the text: "500 B" is the smallest, "10.0 KB" next.
+        {ReviewItemModel::kSize, Qt::AscendingOrder, {"Alpha.log", "delta.TMP", cn, "gamma.bin", "beta.tmp"}},
+        {ReviewItemModel::kSize, Qt::DescendingOrder, {"beta.tmp", "gamma.bin", cn, "delta.TMP", "Alpha.log"}},
+        // An unknown time first, then oldest to newest.
+        {ReviewItemModel::kModified, Qt::AscendingOrder, {"gamma.bin", "delta.TMP", "beta.tmp", cn, "Alpha.log"}},
+        // Back to the scan's order.
+        {-1, Qt::AscendingOrder, {"beta.tmp", "Alpha.log", "gamma.bin", "delta.TMP", cn}},
+    };
+    for (const Case& c : cases) {
+        // Through the header, as a click on it does.
+        view->sortByColumn(c.column, c.order);
+        QCOMPARE(column(model, ReviewItemModel::kName), c.names);
+    }
+}
+
+void ReviewDialogTest::the_filter_matches_name_or_folder_without_case()
+{
+    ReviewDialog dialog(QStringLiteral("临时文件"), ItemTicks(items()), ReviewItemModel::Ticking::free, false);
+    dialog.show();
+    const ReviewItemModel& model = *dialog.model();
+    struct Case {
+        QString filter;
+        QStringList names;
+    };
+    const Case cases[] = {
+        {"TMP", {"beta.tmp", "delta.TMP"}},
+        {"CACHE", {"gamma.bin", "delta.TMP"}},          // the folder's name
+        {"temp\\cache\\g", {"gamma.bin"}},              // across folder and name
+        {QStringLiteral("日志"), {QStringLiteral("日志.txt")}},
+        {"nothing like it", {}},
+        {"  ", {"beta.tmp", "Alpha.log", "gamma.bin", "delta.TMP", QStringLiteral("日志.txt")}},
+    };
+    for (const Case& c : cases) {
+        dialog.filter_edit()->setText(c.filter);
+        QCOMPARE(column(model, ReviewItemModel::kName), c.names);
+    }
+    dialog.filter_edit()->setText("tmp");
+    QCOMPARE(dialog.shown_label()->text(), QStringLiteral("显示 2 / 5 项"));
+    // A filter keeps the order the user chose.
+    dialog.view()->sortByColumn(ReviewItemModel::kSize, Qt::DescendingOrder);
+    dialog.filter_edit()->setText("a");
+    QCOMPARE(column(model, ReviewItemModel::kName), QStringList({"beta.tmp", "gamma.bin", "delta.TMP", "Alpha.log"}));
+}
+
+void ReviewDialogTest::ticks_and_the_ticked_total()
+{
+    ReviewDialog dialog(QStringLiteral("临时文件"), ItemTicks(items()), ReviewItemModel::Ticking::free, false);
+    dialog.show();
+    ReviewItemModel& model = *dialog.model();
+    QVERIFY(model.flags(model.index(0, ReviewItemModel::kName)) & Qt::ItemIsUserCheckable);
+    QVERIFY(!(model.flags(model.index(0, ReviewItemModel::kSize)) & Qt::ItemIsUserCheckable));
+
+    // beta.tmp (3 MiB) off.
+    QVERIFY(model.setData(model.index(0, ReviewItemModel::kName), Qt::Unchecked, Qt::CheckStateRole));
+    QCOMPARE(model.index(0, ReviewItemModel::kName).data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
+    QCOMPARE(dialog.summary_label()->text(), QStringLiteral("已勾选 4 个文件，共 3.01 MB"));
+
+    // "全不选" acts on the rows the filter shows, nothing else.
+    dialog.filter_edit()->setText("cache");
+    QTest::mouseClick(dialog.select_none_button(), Qt::LeftButton);
+    QCOMPARE(dialog.summary_label()->text(), QStringLiteral("已勾选 2 个文件，共 1.00 MB"));
+    dialog.filter_edit()->clear();
+    QCOMPARE(dialog.ticks().unticked_paths(),
+             (std::vector<std::string>{"C:\\Temp\\beta.tmp", "C:\\Temp\\cache\\gamma.bin", "C:\\Temp\\cache\\delta.TMP"}));
+
+    QTest::mouseClick(dialog.select_all_button(), Qt::LeftButton);
+    QCOMPARE(dialog.summary_label()->text(), QStringLiteral("已勾选 5 个文件，共 6.01 MB"));
+    QVERIFY(dialog.ticks().all_ticked());
+}
+
+void ReviewDialogTest::the_recycle_bin_shows_ticks_it_cannot_change()
+{
+    ReviewDialog dialog(QStringLiteral("回收站"), ItemTicks(items()), ReviewItemModel::Ticking::whole_only, false);
+    dialog.show();
+    ReviewItemModel& model = *dialog.model();
+    const QModelIndex first = model.index(0, ReviewItemModel::kName);
+    QCOMPARE(first.data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+    QVERIFY(!(model.flags(first) & Qt::ItemIsUserCheckable));
+    QVERIFY(!model.setData(first, Qt::Unchecked, Qt::CheckStateRole));
+    model.set_shown_ticked(false);
+    QVERIFY(dialog.ticks().all_ticked());
+    QVERIFY(!dialog.select_none_button()->isVisible());
+    QVERIFY(dialog.findChild<QLabel*>("review_note")->text().contains(QStringLiteral("不能取消勾选")));
+}
+
+void ReviewDialogTest::a_sort_keeps_the_current_item()
+{
+    ReviewDialog dialog(QStringLiteral("临时文件"), ItemTicks(items()), ReviewItemModel::Ticking::free, false);
+    dialog.show();
+    QTableView* view = dialog.view();
+    view->setCurrentIndex(dialog.model()->index(2, ReviewItemModel::kName));  // gamma.bin
+    QVERIFY(dialog.open_folder_button()->isEnabled());
+    view->sortByColumn(ReviewItemModel::kName, Qt::AscendingOrder);
+    QCOMPARE(view->currentIndex().data().toString(), QStringLiteral("gamma.bin"));
+    QCOMPARE(dialog.model()->path_at(view->currentIndex().row()), QStringLiteral("C:\\Temp\\cache\\gamma.bin"));
+}
+
+QTEST_MAIN(ReviewDialogTest)
+#include "ReviewDialogTest.moc"
