@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Pictures of the window for the README (the three pages, a press on a drive
-# card, the clean confirmation), taken from the real window over a small demo
-# drive, so that they show plausible figures without touching this machine's
-# own files. The pictures replace those in OUTPUT_DIR only when every one of
-# them was taken.
+# card, the review of a category's items, the clean confirmation), taken from
+# the real window over a small demo drive, so that they show plausible
+# figures without touching this machine's own files. The pictures replace
+# those in OUTPUT_DIR only when every one of them was taken.
 #
 #   scripts/screenshots.sh [OUTPUT_DIR]     (default: docs/)
 #
@@ -104,7 +104,7 @@ env -u TMPDIR \
     QT_QPA_PLATFORM=offscreen \
     "$build/bin/sorvane-screenshots" "$demo/shots"
 
-for picture in dashboard main-window clean-page clean-confirm about; do
+for picture in dashboard main-window clean-page review clean-confirm about; do
     test -s "$demo/shots/$picture.png" || { echo "screenshots: $picture.png was not taken" >&2; exit 1; }
 done
 cp "$demo/shots"/*.png "$out/"

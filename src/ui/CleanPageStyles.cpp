@@ -250,8 +250,13 @@ QString item_dialog()
     return QStringLiteral("QDialog { background-color: %1; color: %2; }"
                           "QLabel { color: %2; font-size: 13px; }"
                           "QTreeView, QTableView { background-color: %3; alternate-background-color: %7; color: %2;"
-                          " border: 1px solid %4; font-size: 12px; gridline-color: %4; }"
-                          "QTreeView::item:selected, QTableView::item:selected { background-color: %8; color: %9; }"
+                          " border: 1px solid %4; font-size: 12px; gridline-color: %4;"
+                          " selection-background-color: %8; selection-color: %9; }"
+                          "QTreeView::indicator, QTableView::indicator { width: 13px; height: 13px; border-radius: 3px;"
+                          " border: 1px solid %11; background: transparent; }"
+                          "QTreeView::indicator:checked, QTableView::indicator:checked { background-color: %5;"
+                          " border-color: %5; }"
+                          "QTreeView::indicator:indeterminate { background-color: %12; border-color: %5; }"
                           "QHeaderView::section { background-color: %7; color: %5; border: none;"
                           " border-right: 1px solid %4; border-bottom: 1px solid %4; padding: 4px 8px; }"
                           "QLineEdit { background-color: %3; color: %2; border: 1px solid %10; border-radius: 6px;"
@@ -262,7 +267,8 @@ QString item_dialog()
                           "QPushButton:hover { background-color: %6; }"
                           "QPushButton:disabled { color: %11; border-color: %10; }")
         .arg(c(kPageBackground), c(kGreyCcc), c(kPanel), c(kLine), c(kAccent), c(kButtonHover), c(kRowSurface),
-             c(kAccent20), c(kWhite), c(kGrey333), c(kGrey555));
+             c(kAccent40), c(kWhite), c(kGrey333), c(kGrey555))
+        .arg(c(kAccent60));
 }
 
 }  // namespace sorvane::clean_page_style

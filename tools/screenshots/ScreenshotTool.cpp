@@ -7,12 +7,14 @@
 //
 //   sorvane-screenshots OUTPUT_DIR
 //
-// Writes dashboard.png, main-window.png, clean-page.png, clean-confirm.png
-// and about.png into OUTPUT_DIR; exits non-zero, naming the step, when one
+// Writes dashboard.png, main-window.png, clean-page.png, review.png,
+// clean-confirm.png and about.png into OUTPUT_DIR; exits non-zero, naming the step, when one
 // cannot be taken.
 #include "AnimatedButton.h"
 #include "MainWindow.h"
 #include "QtTranslation.h"
+#include "ReviewDialog.h"
+#include "ReviewRowDelegate.h"
 #include "ScanThread.h"
 
 #include <QAbstractButton>
@@ -20,6 +22,9 @@
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QHeaderView>
+#include <QListWidget>
+#include <QTableView>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
@@ -97,7 +102,7 @@ bool press_card(MainWindow& window, const std::string& drive)
 // The window with the open message box drawn over its middle, where the box
 // stands on a screen large enough for both (the offscreen screen is smaller
 // than the window, so the box's own position says nothing).
-QImage window_with_box(MainWindow& window, QMessageBox& box)
+QImage window_with_box(MainWindow& window, QWidget& box)
 {
     QImage picture = window.grab().toImage();
     const QImage box_picture = box.grab().toImage();
@@ -142,6 +147,53 @@ bool scan_of_c(MainWindow& window, const QDir& out)
         return fail("the scan found nothing to show");
     pause(300);  // the result toast settles in
     return save(window, out, QStringLiteral("clean-page.png"));
+}
+
+// The list of the temporary files, opened with the row's "查看" button,
+// sorted by size, one file unticked; closed with "取消", so the clean that
+// follows is asked about everything found.
+bool review(MainWindow& window, const QDir& out)
+{
+    QListWidgetItem* row = nullptr;
+    for (int i = 0; i < window.result_list->count() && !row; ++i) {
+        if (window.result_list->item(i)->data(sorvane::ReviewRowDelegate::kKeyRole).toString() == "temp")
+            row = window.result_list->item(i);
+    }
+    if (!row)
+        return fail("the scan left no row for the temporary files");
+    bool saved = false;
+    bool seen = false;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<sorvane::ReviewDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible() || seen)
+            return;
+        seen = true;
+        poll.stop();
+        dialog->view()->sortByColumn(sorvane::ReviewItemModel::kSize, Qt::DescendingOrder);
+        sorvane::ReviewItemModel& model = *dialog->model();
+        model.setData(model.index(1, sorvane::ReviewItemModel::kName), Qt::Unchecked, Qt::CheckStateRole);
+        dialog->view()->setCurrentIndex(model.index(1, sorvane::ReviewItemModel::kName));
+        QTimer::singleShot(300, dialog, [&, dialog] {
+            saved = save(window_with_box(window, *dialog), out, QStringLiteral("review.png"));
+            dialog->reject();
+        });
+    });
+    poll.start();
+    const QRect button = sorvane::ReviewRowDelegate::button_rect(window.result_list->visualItemRect(row));
+    const QPoint at = button.center();
+    QWidget* viewport = window.result_list->viewport();
+    QMouseEvent press(QEvent::MouseButtonPress, at, viewport->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(viewport, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, viewport->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(viewport, &release);  // returns when the dialog is closed
+    poll.stop();
+    if (!seen)
+        return fail("the row's button opened no review");
+    return saved;
 }
 
 // The confirmation of a clean of everything found, answered No: nothing of
@@ -208,7 +260,8 @@ int main(int argc, char** argv)
 
     MainWindow window;
     window.show();
-    const bool ok = dashboard_and_card_press(window, out) && scan_of_c(window, out) && confirmation(window, out) &&
+    const bool ok = dashboard_and_card_press(window, out) && scan_of_c(window, out) && review(window, out) &&
+                    confirmation(window, out) &&
                     about_page(window, out);
     return ok ? 0 : 1;
 }
