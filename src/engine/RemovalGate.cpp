@@ -5,7 +5,6 @@
 #include "WindowsPath.h"
 
 #include <set>
-#include <unordered_set>
 
 namespace sorvane {
 
@@ -28,9 +27,14 @@ RemovalGate::RemovalGate(PlatformServices& inner) : inner_(inner) {}
 void RemovalGate::set_exclusions(std::vector<std::string> paths)
 {
     exclusions_.clear();
+    exclusion_text_.clear();
+    // Reserved up front: the set holds views into these strings, which must never move.
+    exclusion_text_.reserve(paths.size());
     for (const std::string& p : paths) {
-        if (!p.empty())
-            exclusions_.insert(exclusion_prefix(p));
+        if (p.empty())
+            continue;
+        exclusion_text_.push_back(exclusion_prefix(p));
+        exclusions_.insert(exclusion_text_.back());
     }
 }
 
@@ -41,8 +45,9 @@ bool RemovalGate::is_excluded(const std::string& path) const
     // A review can untick a million items: each removal looks up its own
     // path and each folder above it, never the whole list.
     const std::string candidate = exclusion_prefix(path);
-    for (std::size_t cut = candidate.find('\\'); cut != std::string::npos; cut = candidate.find('\\', cut + 1)) {
-        if (exclusions_.count(candidate.substr(0, cut + 1)) != 0)
+    const std::string_view view(candidate);
+    for (std::size_t cut = view.find('\\'); cut != std::string_view::npos; cut = view.find('\\', cut + 1)) {
+        if (exclusions_.count(view.substr(0, cut + 1)) != 0)
             return true;
     }
     return false;

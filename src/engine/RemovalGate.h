@@ -3,6 +3,7 @@
 #include "PlatformServices.h"
 
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
@@ -71,7 +72,8 @@ private:
 
     PlatformServices& inner_;
     CleanJournal* journal_ = nullptr;
-    std::unordered_set<std::string> exclusions_;  // lower-cased, each ending in a backslash
+    std::vector<std::string> exclusion_text_;           // lower-cased, each ending in a backslash
+    std::unordered_set<std::string_view> exclusions_;  // views of exclusion_text_
 };
 
 }  // namespace sorvane

@@ -10,6 +10,8 @@
 #include <QStyle>
 
 #include <algorithm>
+#include <tuple>
+#include <utility>
 #include <numeric>
 
 namespace sorvane {
@@ -170,6 +172,33 @@ const std::vector<std::uint32_t>& ReviewItemModel::folder_ranks() const
     return folder_ranks_;
 }
 
+namespace {
+
+// The first 16 bytes of a name, letters folded, as two numbers that compare
+// like the bytes do: most comparisons of a sort end there, without touching
+// the names themselves.
+std::pair<std::uint64_t, std::uint64_t> folded_prefix(std::string_view name)
+{
+    std::uint64_t high = 0;
+    std::uint64_t low = 0;
+    for (std::size_t i = 0; i < 16; ++i) {
+        const std::uint64_t byte = i < name.size() ? static_cast<unsigned char>(ascii_lower(name[i])) : 0;
+        if (i < 8)
+            high = (high << 8) | byte;
+        else
+            low = (low << 8) | byte;
+    }
+    return {high, low};
+}
+
+struct KeyedRow {
+    std::uint64_t key = 0;
+    std::uint64_t key2 = 0;
+    std::uint32_t item = 0;
+};
+
+}  // namespace
+
 void ReviewItemModel::sort_rows()
 {
     if (sort_column_ < 0 || rows_.empty()) {
@@ -178,52 +207,67 @@ void ReviewItemModel::sort_rows()
     }
     const ScanItemStore& store = *ticks_.items();
     const std::vector<std::uint32_t>& ranks = folder_ranks();
-    // Every order is total (the scan's order breaks ties), so that equal
-    // sizes or names never shuffle between two sorts.
+    // Each row gets its sort key once; the sort then compares numbers held
+    // side by side, which is what keeps a million rows quick.
+    std::vector<KeyedRow> keyed(rows_.size());
+    for (std::size_t r = 0; r < rows_.size(); ++r) {
+        const std::uint32_t item = rows_[r];
+        KeyedRow& k = keyed[r];
+        k.item = item;
+        switch (sort_column_) {
+        case kName:
+            std::tie(k.key, k.key2) = folded_prefix(store.name(item));
+            break;
+        case kFolder:
+            k.key = ranks[store.folder_index(item)];
+            k.key2 = folded_prefix(store.name(item)).first;
+            break;
+        case kSize:
+            k.key = store.bytes(item);
+            break;
+        case kModified:
+            // Unknown times first, then oldest to newest.
+            if (const auto t = store.mtime(item)) {
+                k.key = static_cast<std::uint64_t>(t->seconds) ^ (std::uint64_t{1} << 63);
+                k.key2 = static_cast<std::uint64_t>(t->nanoseconds) + 1;
+            }
+            break;
+        default:
+            break;
+        }
+    }
     auto by_name = [&](std::uint32_t a, std::uint32_t b) -> int {
         const int c = compare_folded(store.name(a), store.name(b));
         if (c != 0)
             return c;
-        return store.name(a) < store.name(b) ? -1 : (store.name(b) < store.name(a) ? 1 : 0);
+        return store.name(a).compare(store.name(b));
     };
-    auto by_folder = [&](std::uint32_t a, std::uint32_t b) -> int {
-        const std::uint32_t x = ranks[store.folder_index(a)];
-        const std::uint32_t y = ranks[store.folder_index(b)];
-        return x == y ? 0 : (x < y ? -1 : 1);
-    };
-    auto compare = [&](std::uint32_t a, std::uint32_t b) -> int {
-        switch (sort_column_) {
-        case kName:
-            if (const int c = by_name(a, b))
-                return c;
-            return by_folder(a, b);
-        case kFolder:
-            if (const int c = by_folder(a, b))
-                return c;
-            return by_name(a, b);
-        case kSize:
-            return store.bytes(a) == store.bytes(b) ? 0 : (store.bytes(a) < store.bytes(b) ? -1 : 1);
-        case kModified: {
-            // An unknown time sorts before every known one.
-            const auto x = store.mtime(a);
-            const auto y = store.mtime(b);
-            if (x.has_value() != y.has_value())
-                return x.has_value() ? 1 : -1;
-            if (!x || *x == *y)
-                return 0;
-            return *x < *y ? -1 : 1;
+    // Every order is total (the scan's order breaks the last ties), so that
+    // equal sizes or names never shuffle between two sorts.
+    auto compare = [&](const KeyedRow& a, const KeyedRow& b) -> int {
+        if (a.key != b.key)
+            return a.key < b.key ? -1 : 1;
+        if (a.key2 != b.key2)
+            return a.key2 < b.key2 ? -1 : 1;
+        int c = 0;
+        if (sort_column_ == kName) {
+            c = by_name(a.item, b.item);
+            if (c == 0 && ranks[store.folder_index(a.item)] != ranks[store.folder_index(b.item)])
+                c = ranks[store.folder_index(a.item)] < ranks[store.folder_index(b.item)] ? -1 : 1;
+        } else if (sort_column_ == kFolder) {
+            c = by_name(a.item, b.item);
         }
-        default:
-            return 0;
-        }
+        if (c != 0)
+            return c;
+        return a.item == b.item ? 0 : (a.item < b.item ? -1 : 1);
     };
     const bool ascending = sort_order_ == Qt::AscendingOrder;
-    std::sort(rows_.begin(), rows_.end(), [&](std::uint32_t a, std::uint32_t b) {
-        int c = compare(a, b);
-        if (c == 0)
-            c = a < b ? -1 : (a > b ? 1 : 0);
+    std::sort(keyed.begin(), keyed.end(), [&](const KeyedRow& a, const KeyedRow& b) {
+        const int c = compare(a, b);
         return ascending ? c < 0 : c > 0;
     });
+    for (std::size_t r = 0; r < rows_.size(); ++r)
+        rows_[r] = keyed[r].item;
 }
 
 void ReviewItemModel::sort(int column, Qt::SortOrder order)

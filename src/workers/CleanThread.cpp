@@ -92,6 +92,8 @@ void CleanThread::run()
 
 void CleanThread::clean_all()
 {
+    // Before anything is removed: a kept path must be kept from the first removal on.
+    gate.set_exclusions(std::move(exclusions));
     const int total = static_cast<int>(items_to_clean.size());
     log(QStringLiteral("[系统] 开始清理任务，目标磁盘: ") + text(cleaner.current_drive()));
     log(QStringLiteral("[系统] 共 %1 个清理项目").arg(total));

@@ -29,7 +29,7 @@ public:
     void set_duplicate_selection(DuplicateSelection selection) { duplicate_selection = std::move(selection); }
     // Paths the user unticked in a review: each is kept, with everything
     // below it, whichever category would remove it. Set before start().
-    void set_exclusions(std::vector<std::string> paths) { gate.set_exclusions(std::move(paths)); }
+    void set_exclusions(std::vector<std::string> paths) { exclusions = std::move(paths); }
 
 signals:
     void clean_progress(int percent, const QString& message);
@@ -57,6 +57,9 @@ private:
     DiskCleaner cleaner;
     bool journal_failure_reported = false;
     DuplicateSelection duplicate_selection;
+    // Handed to the gate on this worker's thread: a long list takes a moment
+    // to index, which the window must not wait for.
+    std::vector<std::string> exclusions;
 };
 
 }  // namespace sorvane

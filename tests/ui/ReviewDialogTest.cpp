@@ -52,6 +52,7 @@ private slots:
     void ticks_and_the_ticked_total();
     void the_recycle_bin_shows_ticks_it_cannot_change();
     void a_sort_keeps_the_current_item();
+    void long_names_that_differ_late_sort_by_their_whole_name();
 };
 
 void ReviewDialogTest::lists_every_item_in_the_scans_order()
@@ -186,6 +187,28 @@ void ReviewDialogTest::a_sort_keeps_the_current_item()
     view->sortByColumn(ReviewItemModel::kName, Qt::AscendingOrder);
     QCOMPARE(view->currentIndex().data().toString(), QStringLiteral("gamma.bin"));
     QCOMPARE(dialog.model()->path_at(view->currentIndex().row()), QStringLiteral("C:\\Temp\\cache\\gamma.bin"));
+}
+
+// Sorting compares the first bytes of each name as numbers; names alike
+// that far must still be ordered by the rest, letters without case, and
+// equal names by their folders.
+void ReviewDialogTest::long_names_that_differ_late_sort_by_their_whole_name()
+{
+    auto store = std::make_shared<ScanItemStore>();
+    for (const char* path : {"C:\\b\\report-2026-12-16-part-B.txt", "C:\\b\\REPORT-2026-12-16-part-c.txt",
+                             "C:\\b\\report-2026-12-16-part-a.txt", "C:\\a\\report-2026-12-16-part-a.txt",
+                             "C:\\a\\report-2026-12-16-part.txt"})
+        store->add(ScanItem{path, 1, std::nullopt, false});
+    store->finish();
+    ReviewDialog dialog(QStringLiteral("日志"), ItemTicks(store), ReviewItemModel::Ticking::free, false);
+    ReviewItemModel& model = *dialog.model();
+    model.sort(ReviewItemModel::kName, Qt::AscendingOrder);
+    QStringList paths;
+    for (int r = 0; r < model.rowCount(); ++r)
+        paths << model.path_at(r);
+    QCOMPARE(paths, QStringList({"C:\\a\\report-2026-12-16-part-a.txt", "C:\\b\\report-2026-12-16-part-a.txt",
+                                 "C:\\b\\report-2026-12-16-part-B.txt", "C:\\b\\REPORT-2026-12-16-part-c.txt",
+                                 "C:\\a\\report-2026-12-16-part.txt"}));
 }
 
 QTEST_MAIN(ReviewDialogTest)
