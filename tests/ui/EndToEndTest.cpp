@@ -8,6 +8,8 @@
 #include "MainWindow.h"
 #include "MessageBoxAnswerer.h"
 #include "PlatformServices.h"
+#include "ReviewDialog.h"
+#include "ReviewRowDelegate.h"
 #include "ScanThread.h"
 
 #include <QCheckBox>
@@ -114,6 +116,7 @@ class EndToEndTest : public QObject {
 private slots:
     void initTestCase();
     void card_press_scan_and_clean_drive_d();
+    void an_item_unticked_in_the_review_survives_the_clean();
 
 private:
     std::unique_ptr<FixtureTree> tree;
@@ -249,6 +252,59 @@ void EndToEndTest::card_press_scan_and_clean_drive_d()
         const int bar = w.disk_progress_bars.at(root)->value();
         QVERIFY(bar >= 0 && bar <= 100);
     }
+}
+
+// The review's choice reaches the real removal: the paths the scan listed
+// are the paths the clean removes, so the one unticked stays.
+void EndToEndTest::an_item_unticked_in_the_review_survives_the_clean()
+{
+    const std::string temp = "C/Users/demo/AppData/Local/Temp/review";
+    tree->write_file(temp + "/Keep Me (1).tmp", 2 * kMiB);
+    tree->write_file(temp + "/go.tmp", kMiB);
+    MainWindow w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.switch_page(1);
+    QTRY_VERIFY(w.result_list->isVisible());
+    w.drive_combo->setCurrentIndex(w.drive_combo->findData(QStringLiteral("C:\\")));
+    w.deselect_all();
+    w.checkbox("temp")->setChecked(true);
+    QTest::mouseClick(w.scan_btn, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(w.scan_thread->isFinished() && w.scan_btn->isEnabled(), 60000);
+
+    QListWidgetItem* row = nullptr;
+    for (int i = 0; i < w.result_list->count(); ++i)
+        if (w.result_list->item(i)->data(ReviewRowDelegate::kKeyRole).toString() == "temp")
+            row = w.result_list->item(i);
+    QVERIFY(row);
+    bool reviewed = false;
+    QTimer poll;
+    poll.setInterval(5);
+    connect(&poll, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<ReviewDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        poll.stop();
+        ReviewItemModel& model = *dialog->model();
+        for (int r = 0; r < model.rowCount(); ++r) {
+            if (model.path_at(r) == QStringLiteral("C:\\Users\\demo\\AppData\\Local\\Temp\\review\\Keep Me (1).tmp"))
+                reviewed = model.setData(model.index(r, ReviewItemModel::kName), Qt::Unchecked, Qt::CheckStateRole);
+        }
+        dialog->accept();
+    });
+    poll.start();
+    const QRect button = ReviewRowDelegate::button_rect(w.result_list->visualItemRect(row));
+    QTest::mouseClick(w.result_list->viewport(), Qt::LeftButton, {}, button.center());
+    QVERIFY(reviewed);
+
+    MessageBoxAnswerer answerer;
+    answerer.queue_answer(QMessageBox::Yes);
+    answerer.queue_answer(QMessageBox::Ok);
+    QTest::mouseClick(w.clean_btn, Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(answerer.seen().size(), 2, 60000);
+    QTRY_VERIFY(w.clean_thread->isFinished());
+    QVERIFY(fs::exists(tree->native(temp + "/Keep Me (1).tmp")));
+    QVERIFY(!fs::exists(tree->native(temp + "/go.tmp")));
 }
 
 QTEST_MAIN(EndToEndTest)
