@@ -130,7 +130,7 @@ Result<std::unique_ptr<CleanJournal>> CleanJournal::open_in_program_folder(Platf
 std::string CleanJournal::now_text() const
 {
     const auto text = WallClock::format_local(WallClock::from_time_point(clock_()));
-    return text ? *text : std::string("????-??-?? ??:??:??");
+    return text ? *text : std::string("\?\?\?\?-\?\?-\?\? \?\?:\?\?:\?\?");
 }
 
 void CleanJournal::write_line(const std::string& line)
