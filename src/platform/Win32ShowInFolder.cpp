@@ -46,8 +46,10 @@ Result<std::wstring> shell_form(const Win32Path& p)
     return plain;
 }
 
-// The folder itself in Explorer, nothing selected. The ID list is handed
-// over as it is: no command line, no path for a shell to read.
+// The folder itself in Explorer, nothing selected. SHOpenFolderAndSelectItems
+// cannot do this: given a folder's ID list and no selection, it opens the
+// folder's parent with the folder selected. The ID list is handed over as it
+// is: no command line, no path for a shell to read.
 Status open_folder(const std::wstring& folder, const std::string& shown)
 {
     ItemIdList list(ILCreateFromPathW(folder.c_str()));
