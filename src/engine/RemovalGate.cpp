@@ -112,6 +112,8 @@ Status RemovalGate::open_with_default_app(const std::string& native_path)
     return inner_.open_with_default_app(native_path);
 }
 
+Status RemovalGate::show_in_folder(const std::string& path) { return inner_.show_in_folder(path); }
+
 std::optional<std::string> RemovalGate::environment_variable(const std::string& name)
 {
     return inner_.environment_variable(name);

@@ -1,5 +1,7 @@
 #include "LinuxPlatform.h"
 
+#include "ContainingFolder.h"
+#include "LinuxDesktopLaunch.h"
 #include "LinuxDirectoryReader.h"
 #include "LinuxPinnedPath.h"
 #include "LinuxTrash.h"
@@ -13,15 +15,10 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <set>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
-#include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 #include <utility>
-
-extern char** environ;
 
 namespace sorvane {
 
@@ -189,24 +186,36 @@ Result<RecycleBinEmptying> LinuxPlatform::empty_recycle_bin()
 
 Status LinuxPlatform::open_with_default_app(const std::string& native_path)
 {
-    // xdg-open is started directly: the path reaches it as one argument and no
-    // shell ever reads it.
-    std::string program = "xdg-open";
-    std::string arg = native_path;
-    char* argv[] = {program.data(), arg.data(), nullptr};
-    pid_t pid = 0;
-    const int rc = ::posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ);
-    if (rc != 0) {
-        SysError e = errno_error(native_path, rc);
-        e.message = "cannot start xdg-open: " + std::string(std::strerror(rc));
+    return linux_fs::start_xdg_open(native_path);
+}
+
+Status LinuxPlatform::show_in_folder(const std::string& path)
+{
+    const auto folder = containing_folder(path);
+    if (!folder) {
+        SysError e = errno_error(path, EINVAL);
+        e.message = kNotADrivePath;
         return e;
     }
-    // Reap it in the background so that no zombie is left; nobody waits for it.
-    std::thread([pid] {
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-    }).detach();
-    return {};
+    const auto native = map_.to_native(*folder);
+    if (!native)
+        return not_on_drive(path);
+    // The opener would report a missing folder in a window of its own, or
+    // open something else: look first, and start nothing for a folder that
+    // is gone. xdg-open cannot select an item, so the folder itself is shown.
+    struct stat st {};
+    int err = 0;
+    if (::stat(native->c_str(), &st) != 0)
+        err = errno;
+    else if (!S_ISDIR(st.st_mode))
+        err = ENOTDIR;
+    if (err != 0) {
+        SysError e = errno_error(*folder, err);
+        if (err == ENOENT || err == ENOTDIR)
+            e.message = "the folder no longer exists";
+        return e;
+    }
+    return linux_fs::start_xdg_open(*native);
 }
 
 std::optional<std::string> LinuxPlatform::environment_variable(const std::string& name)

@@ -31,6 +31,7 @@ public:
     Result<std::vector<std::string>> running_programs() override;
 
     Status open_with_default_app(const std::string& native_path) override;
+    Status show_in_folder(const std::string& path) override;
 
     std::optional<std::string> environment_variable(const std::string& name) override;
     std::optional<std::string> home_directory() override;

@@ -116,14 +116,14 @@ public:
     // parses the path. Does not wait for the application. Takes a path of the
     // host system (see below).
     virtual Status open_with_default_app(const std::string& native_path) = 0;
-    // Placeholder until the platforms implement it (same signature as theirs).
-    virtual Status show_in_folder(const std::string& path)
-    {
-        SysError e;
-        e.path = path;
-        e.message = "not available";
-        return e;
-    }
+    // Opens the file manager on the folder holding `path` (a Windows-form path,
+    // as everywhere in this interface), with the item selected where the system
+    // can do that. Returns at once; the file manager runs on its own. `path`
+    // must be absolute and on a drive, with no "." or ".." components; a drive
+    // root opens itself. An item that is gone still opens its folder, with
+    // nothing selected; a folder that is gone is an error, and then nothing
+    // is started.
+    virtual Status show_in_folder(const std::string& path) = 0;
 
     // --- environment and well-known folders ----------------------------------
     // An environment variable as a usable value: unset, empty-after-translation

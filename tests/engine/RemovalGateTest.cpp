@@ -103,3 +103,42 @@ TEST(RemovalGateTest, AKeptFileIsNotTouched)
     EXPECT_TRUE(removed.error().excluded);
     EXPECT_TRUE(drive.exists(kept));
 }
+
+// Showing an item removes nothing, so a kept item is shown like any other;
+// what the system answers comes back unchanged.
+TEST(RemovalGateTest, ShowingAnItemReachesTheSystemEvenWhenItIsKept)
+{
+    FixtureDrive drive;
+    const std::string kept = std::string(kTemp) + "\\keep.tmp";
+    drive.file(kept, 10);
+    RemovalGate gate(drive.fake);
+    gate.set_exclusions({kept});
+    struct Case {
+        const char* what;
+        std::string path;
+        bool fails_to_start;
+        bool shown;
+    };
+    const Case cases[] = {
+        {"a kept file", kept, false, true},
+        {"an item that is gone, in a folder that is there", std::string(kTemp) + "\\gone.tmp", false, true},
+        {"a drive root", "C:\\", false, true},
+        {"a folder that is gone", std::string(kTemp) + "\\Gone\\x.tmp", false, false},
+        {"a drive that is not there", "Q:\\x.tmp", false, false},
+        {"a relative path", "Windows\\Temp\\keep.tmp", false, false},
+        {"a file manager that cannot start", kept, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        drive.fake.show_in_folder_fails = c.fails_to_start;
+        const std::size_t before = drive.fake.shown_paths().size();
+        const Status shown = gate.show_in_folder(c.path);
+        EXPECT_EQ(shown.ok(), c.shown);
+        const auto paths = drive.fake.shown_paths();
+        ASSERT_EQ(paths.size(), before + (c.shown ? 1 : 0));
+        if (c.shown) {
+            EXPECT_EQ(paths.back(), c.path);
+        }
+    }
+    EXPECT_TRUE(drive.exists(kept));
+}

@@ -1,5 +1,6 @@
 #include "FakePlatform.h"
 
+#include "ContainingFolder.h"
 #include "ReadableFile.h"
 
 #include <cctype>
@@ -138,6 +139,12 @@ std::vector<std::string> FakePlatform::opened_paths() const
     return opened_;
 }
 
+std::vector<std::string> FakePlatform::shown_paths() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return shown_;
+}
+
 int FakePlatform::list_calls() const
 {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -274,6 +281,27 @@ Status FakePlatform::open_with_default_app(const std::string& native_path)
 {
     std::lock_guard<std::mutex> lock(mutex_);
     opened_.push_back(native_path);
+    return {};
+}
+
+Status FakePlatform::show_in_folder(const std::string& path)
+{
+    const auto folder = containing_folder(path);
+    if (!folder)
+        return make_error(path, 161, kNotADrivePath, false);
+    const auto t = translate(*folder);
+    if (!t)
+        return make_error(path, 3, "The system cannot find the path specified.", false);
+    // The real ones follow a link in the folder's place to its target, as
+    // the file manager would; what a link points at is not looked at here.
+    const auto info = inner_->file_info(*t);
+    if (!info || (info->type != EntryType::Directory && info->type != EntryType::Link))
+        return make_error(*folder, 3, "the folder no longer exists", false);
+    if (show_in_folder_fails)
+        return make_error(path, 2, "cannot start the file manager: The system cannot find the file specified.",
+                          false);
+    std::lock_guard<std::mutex> lock(mutex_);
+    shown_.push_back(path);
     return {};
 }
 

@@ -82,7 +82,12 @@ public:
     // goes to the real file: lets a test change a file between two stages.
     std::function<void(const std::string& path)> before_open;
 
+    // The file manager cannot be started: show_in_folder fails, showing nothing.
+    bool show_in_folder_fails = false;
+
     std::vector<std::string> opened_paths() const;
+    // The paths show_in_folder showed, in the order asked (failures not included).
+    std::vector<std::string> shown_paths() const;
     int list_calls() const;
 
     // --- PlatformServices -----------------------------------------------------
@@ -97,6 +102,9 @@ public:
     Result<RecycleBinEmptying> empty_recycle_bin() override;
     Result<std::vector<std::string>> running_programs() override;
     Status open_with_default_app(const std::string& native_path) override;
+    // As on the real platforms: an error, and nothing shown, for a path that
+    // is relative or on none of the fake's drives, or whose folder is gone.
+    Status show_in_folder(const std::string& path) override;
     std::optional<std::string> environment_variable(const std::string& name) override;
     std::optional<std::string> home_directory() override;
     std::string system_temp_directory() override;
@@ -132,6 +140,7 @@ private:
     std::string system_temp_;
     mutable std::mutex mutex_;
     std::vector<std::string> opened_;
+    std::vector<std::string> shown_;
     int list_calls_ = 0;
 };
 
