@@ -63,6 +63,7 @@ class ReviewCleanTest : public QObject {
 private slots:
     void unticked_items_survive_the_clean_and_the_rest_is_journaled();
     void the_recycle_bin_row_shows_its_items_without_ticks_to_change();
+    void open_folder_shows_the_current_item_or_says_why_not();
 };
 
 void ReviewCleanTest::unticked_items_survive_the_clean_and_the_rest_is_journaled()
@@ -177,6 +178,41 @@ void ReviewCleanTest::the_recycle_bin_row_shows_its_items_without_ticks_to_chang
     QCOMPARE(f.boxes.seen.size(), 1);
     QCOMPARE(f.boxes.seen[0].text,
              QStringLiteral("确定要清理选中的 1 个项目吗？\n预计可释放 4.00 MB 空间。\n包含回收站清理。"));
+}
+
+void ReviewCleanTest::open_folder_shows_the_current_item_or_says_why_not()
+{
+    Fixture f;
+    f.file(kTemp + "\\a.tmp", 1 * MiB);
+    f.file(kTemp + "\\sub\\b.tmp", 1 * MiB);
+    MainWindow& w = f.w();
+    f.show_clean_page();
+    f.tick_only({"temp"});
+    f.click(w.scan_btn);
+    QTRY_VERIFY_WITH_TIMEOUT(f.idle(), kWorkerTimeout);
+    QListWidgetItem* row = row_of(w.result_list, "temp");
+    QVERIFY(row);
+
+    when_review_opens([&f](ReviewDialog& dialog) {
+        // Nothing chosen yet: nothing to show.
+        QVERIFY(!dialog.open_folder_button()->isEnabled());
+        const int b = row_with_path(*dialog.model(), QString::fromStdString(kTemp + "\\sub\\b.tmp"));
+        dialog.view()->setCurrentIndex(dialog.model()->index(b, ReviewItemModel::kSize));
+        QTest::mouseClick(dialog.open_folder_button(), Qt::LeftButton);
+        QCOMPARE(f.platform.shown_paths(), std::vector<std::string>{kTemp + "\\sub\\b.tmp"});
+        QVERIFY(f.boxes.seen.isEmpty());
+
+        f.platform.show_in_folder_fails = true;
+        QTest::mouseClick(dialog.open_folder_button(), Qt::LeftButton);
+        QTRY_COMPARE(f.boxes.seen.size(), 1);
+        QCOMPARE(f.boxes.seen[0].title, QStringLiteral("提示"));
+        QVERIFY2(f.boxes.seen[0].text.startsWith(QStringLiteral("无法打开所在文件夹: ")), qPrintable(f.boxes.seen[0].text));
+        dialog.reject();
+    });
+    const QPoint on_text = w.result_list->visualItemRect(row).topLeft() + QPoint(20, 10);
+    QTest::mouseClick(w.result_list->viewport(), Qt::LeftButton, {}, on_text);
+    QTest::mouseDClick(w.result_list->viewport(), Qt::LeftButton, {}, on_text);
+    QCOMPARE(f.platform.shown_paths().size(), std::size_t{1});
 }
 
 QTEST_MAIN(ReviewCleanTest)
