@@ -202,7 +202,8 @@ ScanResult DiskCleaner::scan_recycle_bin()
     for (const RecycleBinItem& item : listing->items) {
         // An item of unknown size is still an item in the bin.
         tally.add(item.size.value_or(0));
-        emit_item(ScanItem{item.path, item.size.value_or(0), std::nullopt, false});
+        // Listed under the name its owner knows, where the bin says it.
+        emit_item(ScanItem{item.original_path.value_or(item.path), item.size.value_or(0), std::nullopt, false});
     }
     return scan_summary(tally);
 }

@@ -97,10 +97,13 @@ Result<RecycleBinEmptying> RemovalGate::empty_recycle_bin()
     }
     const std::string reason = emptied->error ? emptied->error->message : std::string("still in the bin");
     for (const RecycleBinItem& item : before->items) {
+        // Named where it was before it was deleted, the name its owner will
+        // search for; the listings are compared by the place in the bin.
+        const std::string& shown = item.original_path ? *item.original_path : item.path;
         if (still_there.count(item.path))
-            journal_->not_removed(item.path, reason);
+            journal_->not_removed(shown, reason);
         else
-            journal_->removed_file(item.path, item.size);
+            journal_->removed_file(shown, item.size);
     }
     return emptied;
 }

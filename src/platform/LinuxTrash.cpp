@@ -1,6 +1,7 @@
 #include "LinuxTrash.h"
 
 #include "LinuxPinnedPath.h"
+#include "LinuxTrashInfo.h"
 #include "NativeDir.h"
 
 #include <cerrno>
@@ -351,12 +352,13 @@ std::vector<LinuxTrash::Bin> LinuxTrash::open_bins() const
     if (xdg && *xdg == '/') {
         NativeFd base(::open(xdg, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         if (base.valid())
-            candidates.push_back({std::string(xdg) + "/Trash", open_below(base.get(), {"Trash"})});
+            candidates.push_back({std::string(xdg) + "/Trash", open_below(base.get(), {"Trash"}), std::string(xdg)});
     } else if (!native_home().empty()) {
         NativeFd base(::open(native_home().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         if (base.valid())
-            candidates.push_back(
-                {native_home() + "/.local/share/Trash", open_below(base.get(), {".local", "share", "Trash"})});
+            candidates.push_back({native_home() + "/.local/share/Trash",
+                                  open_below(base.get(), {".local", "share", "Trash"}),
+                                  native_home() + "/.local/share"});
     }
     const std::string uid = std::to_string(::getuid());
     for (const DriveMap::Drive& d : map_.drives()) {
@@ -364,14 +366,15 @@ std::vector<LinuxTrash::Bin> LinuxTrash::open_bins() const
         if (!root.valid())
             continue;
         const std::string base = d.native == "/" ? std::string() : d.native;
-        candidates.push_back({base + "/.Trash-" + uid, open_below(root.get(), {(".Trash-" + uid).c_str()})});
+        candidates.push_back(
+            {base + "/.Trash-" + uid, open_below(root.get(), {(".Trash-" + uid).c_str()}), d.native});
         // A shared .Trash counts only when nobody could have put it there
         // for us: a real folder (the open follows no link) with the sticky
         // bit, so that no user can take another's folder in it.
         NativeFd shared = open_below(root.get(), {".Trash"});
         struct stat st {};
         if (shared.valid() && ::fstat(shared.get(), &st) == 0 && (st.st_mode & S_ISVTX))
-            candidates.push_back({base + "/.Trash/" + uid, open_below(shared.get(), {uid.c_str()})});
+            candidates.push_back({base + "/.Trash/" + uid, open_below(shared.get(), {uid.c_str()}), d.native});
     }
     // The same folder can be reached twice (a drive inside the home, two
     // letters on one folder): keep each real folder once.
@@ -441,6 +444,8 @@ RecycleBinListing LinuxTrash::list() const
         }
         if (!*files)
             continue;
+        // Without an info/ folder the items keep only their place in the bin.
+        NativeFd info(::openat(bin.fd.get(), "info", kDirOpen));
         for (const std::string& name : (*files)->names) {
             ItemWalk walk((*files)->fd.get(), (*files)->path, (*files)->home, Action::Measure);
             const ItemOutcome outcome = walk.run(name);
@@ -450,6 +455,11 @@ RecycleBinListing LinuxTrash::list() const
             item.path = (*files)->path + "/" + name;
             if (outcome.whole)
                 item.size = outcome.bytes;
+            if (info.valid()) {
+                // A place on no drive has no Windows name to show.
+                if (const auto native = LinuxTrashInfo::original_path(info.get(), name, bin.top))
+                    item.original_path = map_.to_windows(*native);
+            }
             listing.items.push_back(std::move(item));
         }
     }

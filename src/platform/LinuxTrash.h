@@ -29,6 +29,7 @@ private:
     struct Bin {
         std::string path;  // native, for messages and item paths
         NativeFd fd;       // the Trash folder itself (holding files/ and info/)
+        std::string top;   // native folder a relative original path starts from
     };
     std::vector<Bin> open_bins() const;
 

@@ -53,6 +53,9 @@ struct DiskUsage {
 struct RecycleBinItem {
     std::string path;                    // where the item lies inside the bin
     std::optional<std::uint64_t> size;   // its original size; empty when it cannot be read
+    // Where it was before it was deleted (folder and name, Windows form),
+    // when the bin says so: the name its owner knows it by.
+    std::optional<std::string> original_path = std::nullopt;
 };
 
 // The content of the bins of all drives. A bin that cannot be read leaves

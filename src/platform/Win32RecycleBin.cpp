@@ -6,6 +6,7 @@
 #include "Win32Error.h"
 #include "Win32Text.h"
 
+#include <cctype>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -25,6 +26,11 @@ const char* const kBinName = "recycle bin";
 // PKEY_Size: the size column of shell folders; in the recycle bin it is the
 // item's original size (a folder's whole tree).
 const SHCOLUMNID kSizeColumn = {{0xB725F130, 0x47EF, 0x101A, {0xA5, 0xF1, 0x02, 0x60, 0x8C, 0x9E, 0xEB, 0xAC}}, 12};
+
+// PSGUID_DISPLACED / PID_DISPLACED_FROM: the folder an item of the bin was
+// deleted from.
+const SHCOLUMNID kDisplacedFromColumn = {
+    {0x9B174B33, 0x40FF, 0x11D2, {0xA2, 0x7E, 0x00, 0xC0, 0x4F, 0xC3, 0x08, 0x71}}, 2};
 
 using EmptyRecycleBinFn = HRESULT(WINAPI*)(HWND, LPCWSTR, DWORD);
 using QueryRecycleBinFn = HRESULT(WINAPI*)(LPCWSTR, LPSHQUERYRBINFO);
@@ -118,20 +124,111 @@ std::optional<std::uint64_t> item_size(IShellFolder2* bin, LPCITEMIDLIST child)
     return std::nullopt;
 }
 
-std::string item_path(IShellFolder2* bin, LPCITEMIDLIST child)
+std::optional<std::string> strret_text(STRRET& value, LPCITEMIDLIST child)
 {
-    STRRET name{};
-    if (FAILED(bin->GetDisplayNameOf(child, SHGDN_FORPARSING, &name)))
-        return {};
     wchar_t* text = nullptr;
-    if (FAILED(StrRetToStrW(&name, child, &text)) || !text)
-        return {};
+    if (FAILED(StrRetToStrW(&value, child, &text)) || !text)
+        return std::nullopt;
     std::string out = to_utf8(text, std::wcslen(text));
     CoTaskMemFree(text);
     return out;
 }
 
+std::string display_name(IShellFolder2* bin, LPCITEMIDLIST child, SHGDNF form)
+{
+    STRRET name{};
+    if (FAILED(bin->GetDisplayNameOf(child, form, &name)))
+        return {};
+    return strret_text(name, child).value_or(std::string());
+}
+
+std::string item_path(IShellFolder2* bin, LPCITEMIDLIST child)
+{
+    return display_name(bin, child, SHGDN_FORPARSING);
+}
+
+bool ends_with_ascii_nocase(const std::string& text, const std::string& tail)
+{
+    if (tail.size() > text.size())
+        return false;
+    for (std::size_t i = 0; i < tail.size(); ++i) {
+        const auto a = static_cast<unsigned char>(text[text.size() - tail.size() + i]);
+        const auto b = static_cast<unsigned char>(tail[i]);
+        if (std::tolower(a) != std::tolower(b))
+            return false;
+    }
+    return true;
+}
+
+// The column that shows a property, for a folder that answers by column
+// only (Wine's bin implements no GetDetailsEx). -1 when it has none.
+int column_of(IShellFolder2* bin, const SHCOLUMNID& wanted)
+{
+    for (UINT column = 0; column < 64; ++column) {
+        SHCOLUMNID id{};
+        if (FAILED(bin->MapColumnToSCID(column, &id)))
+            return -1;
+        if (IsEqualGUID(id.fmtid, wanted.fmtid) && id.pid == wanted.pid)
+            return static_cast<int>(column);
+    }
+    return -1;
+}
+
+// The folder the item was deleted from, as the bin reports it.
+std::optional<std::string> displaced_from(IShellFolder2* bin, LPCITEMIDLIST child, int from_column)
+{
+    VARIANT v;
+    VariantInit(&v);
+    const HRESULT hr = bin->GetDetailsEx(child, &kDisplacedFromColumn, &v);
+    if (SUCCEEDED(hr)) {
+        std::optional<std::string> folder;
+        if (v.vt == VT_BSTR && v.bstrVal)
+            folder = to_utf8(v.bstrVal, SysStringLen(v.bstrVal));
+        VariantClear(&v);
+        return folder;
+    }
+    if (from_column < 0)
+        return std::nullopt;
+    SHELLDETAILS details{};
+    if (FAILED(bin->GetDetailsOf(child, static_cast<UINT>(from_column), &details)))
+        return std::nullopt;
+    return strret_text(details.str, child);
+}
+
+std::optional<std::string> original_path_of(IShellFolder2* bin, LPCITEMIDLIST child, int from_column,
+                                            const std::string& bin_file)
+{
+    const auto folder = displaced_from(bin, child, from_column);
+    if (!folder)
+        return std::nullopt;
+    return Win32RecycleBin::original_path(*folder, display_name(bin, child, SHGDN_INFOLDER), bin_file);
+}
+
+
 }  // namespace
+
+std::optional<std::string> Win32RecycleBin::original_path(const std::string& folder, std::string name,
+                                                          const std::string& bin_file)
+{
+    // A display name leaves out the extension when Explorer hides known
+    // ones; the item's own file in the bin ("$R" and six characters) keeps
+    // the original's extension, which is put back.
+    const std::string own = bin_file.substr(bin_file.find_last_of('\\') + 1);
+    const auto dot = own.rfind('.');
+    if (own.rfind("$R", 0) == 0 && dot != std::string::npos && dot + 1 < own.size() && !name.empty() &&
+        !ends_with_ascii_nocase(name, own.substr(dot)))
+        name += own.substr(dot);
+
+    // Only a full path is a name the user can look for: a drive's folder
+    // ("C:\...") or a share's ("\\server\share\..."), and one name below it.
+    const bool on_drive = folder.size() >= 3 && std::isalpha(static_cast<unsigned char>(folder[0])) &&
+                          folder[1] == ':' && folder[2] == '\\';
+    const bool on_share = folder.size() > 2 && folder[0] == '\\' && folder[1] == '\\';
+    if ((!on_drive && !on_share) || name.empty() || name == "." || name == ".." ||
+        name.find_first_of("\\/") != std::string::npos)
+        return std::nullopt;
+    return folder.back() == '\\' ? folder + name : folder + "\\" + name;
+}
 
 bool Win32RecycleBin::available()
 {
@@ -166,6 +263,7 @@ Result<RecycleBinListing> Win32RecycleBin::list()
     std::vector<RecycleBinItem>& items = listing.items;
     if (!children)
         return listing;  // S_FALSE: nothing to enumerate
+    const int from_column = column_of(bin.get(), kDisplacedFromColumn);
     for (;;) {
         PITEMID_CHILD raw_child = nullptr;
         ULONG fetched = 0;
@@ -176,6 +274,7 @@ Result<RecycleBinListing> Win32RecycleBin::list()
         RecycleBinItem item;
         item.path = item_path(bin.get(), child.get());
         item.size = item_size(bin.get(), child.get());
+        item.original_path = original_path_of(bin.get(), child.get(), from_column, item.path);
         items.push_back(std::move(item));
     }
     if (FAILED(hr))

@@ -2,6 +2,8 @@
 
 #include "PlatformServices.h"
 
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace sorvane::win32 {
@@ -22,6 +24,14 @@ public:
     // and is gone was removed, what is still listed stayed. Without the
     // listing before, nothing is emptied (nothing could be reported).
     static Result<RecycleBinEmptying> empty();
+
+    // The full original path of an item from the folder it was deleted from
+    // and its name there as the bin shows it; `bin_file` is the item's own
+    // path in the bin, whose extension completes a name shown without one.
+    // nullopt unless the folder is a full path (a drive's or a share's) and
+    // the name a single, non-empty name.
+    static std::optional<std::string> original_path(const std::string& folder, std::string name,
+                                                    const std::string& bin_file);
 
 private:
     static Status empty_all();

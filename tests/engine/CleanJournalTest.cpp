@@ -135,6 +135,36 @@ TEST_F(CleanJournalTest, RecordsTheItemsOfAnEmptiedBin)
     EXPECT_EQ(lines_starting(lines, "[删除] "), 2);
 }
 
+// An emptied bin item is named where it was before it was deleted, when the
+// bin says so: that is the name its owner will look for.
+TEST_F(CleanJournalTest, NamesEmptiedBinItemsByTheirOriginalPlace)
+{
+    drive.fake.recycle_bin_items = std::vector<RecycleBinItem>{
+        {"C:\\$Recycle.Bin\\S-1\\$RA1.txt", 42, std::string("C:\\Users\\me\\报告.txt")},
+        {"C:\\$Recycle.Bin\\S-1\\$RB2", 5, std::nullopt},
+        {"D:\\$Recycle.Bin\\S-1\\$RC3.iso", 7, std::string("D:\\old\\disk.iso")},
+        // One file deleted twice: two items of one original place, told
+        // apart by their places in the bin.
+        {"C:\\$Recycle.Bin\\S-1\\$RD4.txt", 3, std::string("C:\\Users\\me\\draft.txt")},
+        {"C:\\$Recycle.Bin\\S-1\\$RE5.txt", 4, std::string("C:\\Users\\me\\draft.txt")}};
+    drive.fake.recycle_bin_kept = {"D:\\$Recycle.Bin\\S-1\\$RC3.iso", "C:\\$Recycle.Bin\\S-1\\$RE5.txt"};
+    RemovalGate gate(drive.fake);
+    DiskCleaner cleaner(gate);
+    auto journal = open_journal();
+    ASSERT_TRUE(journal);
+    gate.set_journal(journal.get());
+    ASSERT_TRUE(cleaner.clean_recycle_bin().ok());
+    journal.reset();
+
+    const auto lines = lines_of(read_text(journal_file()));
+    EXPECT_TRUE(has_line(lines, "[删除] 文件 42 字节 | C:\\Users\\me\\报告.txt"));
+    EXPECT_TRUE(has_line(lines, "[删除] 文件 5 字节 | C:\\$Recycle.Bin\\S-1\\$RB2"));
+    EXPECT_EQ(lines_starting(lines, "[失败] D:\\old\\disk.iso | "), 1);
+    EXPECT_TRUE(has_line(lines, "[删除] 文件 3 字节 | C:\\Users\\me\\draft.txt"));
+    EXPECT_EQ(lines_starting(lines, "[失败] C:\\Users\\me\\draft.txt | "), 1);
+    EXPECT_EQ(lines_starting(lines, "[删除] "), 3);
+}
+
 // A journal past the limit at the start of a clean is set aside as
 // "cleaner.log.1", replacing the one before; one at the limit is kept.
 TEST_F(CleanJournalTest, SetsALongJournalAsideAtTheStart)

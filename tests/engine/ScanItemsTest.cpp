@@ -113,3 +113,24 @@ TEST(ScanItemsTest, ItemsCarryWhatTheReviewShows)
     ASSERT_TRUE(cleaner.scan_temp_files("C:\\").ok());
     EXPECT_TRUE(items.empty());
 }
+
+// The bin's items go by the names their owner knows (where they were before
+// they were deleted) when the bin says so, else by their place in the bin;
+// the figures stay those of the bin.
+TEST(ScanItemsTest, BinItemsGoByTheirOriginalNames)
+{
+    FixtureDrive d;
+    d.fake.recycle_bin_items = std::vector<RecycleBinItem>{
+        {"C:\\$Recycle.Bin\\S-1\\$RA.txt", 130, std::string("C:\\Users\\me\\Documents\\plan.txt")},
+        {"C:\\$Recycle.Bin\\S-1\\$RB", std::nullopt, std::nullopt}};
+    DiskCleaner cleaner(d.fake);
+    std::vector<ScanItem> items;
+    cleaner.set_item_sink([&items](const ScanItem& item) { items.push_back(item); });
+    const ScanResult result = cleaner.scan_recycle_bin();
+    ASSERT_TRUE(result.ok());
+    EXPECT_EQ(result->count, 2);
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0].path, "C:\\Users\\me\\Documents\\plan.txt");
+    EXPECT_EQ(items[0].size, 130u);
+    EXPECT_EQ(items[1].path, "C:\\$Recycle.Bin\\S-1\\$RB");
+}

@@ -1,11 +1,14 @@
 #include "FixtureTree.h"
 #include "Win32FixtureOps.h"
 #include "Win32Platform.h"
+#include "Win32RecycleBin.h"
 #include "Win32TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
+#include <string>
 #include <thread>
 
 #include <windows.h>
@@ -107,4 +110,57 @@ TEST(Win32RecycleBin, FilesDeletedToTheBinAreListedWithTheirSizesUntilItIsEmptie
     const auto again = p.empty_recycle_bin();
     ASSERT_TRUE(again.ok());
     EXPECT_EQ(again->removed + again->failed, 0);
+}
+
+// The original place of an item: the folder the bin reports, joined with the
+// item's name; a name shown without its extension gets back the one the
+// item's own file in the bin kept. Anything that is not a full path with one
+// name below it gives no place rather than a wrong one.
+TEST(Win32RecycleBin, OriginalPathJoinsTheFolderAndTheName)
+{
+    const std::string bin = "C:\\$Recycle.Bin\\S-1-5-21-1\\";
+    struct Case {
+        std::string folder;
+        std::string name;
+        std::string bin_file;
+        std::optional<std::string> expected;
+    };
+    const Case cases[] = {
+        {"C:\\Users\\me\\Documents", "plan.txt", bin + "$RAB12CD.txt", std::string("C:\\Users\\me\\Documents\\plan.txt")},
+        {"D:\\", "movie.mkv", "D:\\$Recycle.Bin\\S-1\\$R0K2X9Q.MKV", std::string("D:\\movie.mkv")},
+        {"C:\\Users\\me", "plan", bin + "$RAB12CD.txt", std::string("C:\\Users\\me\\plan.txt")},
+        {"C:\\Users\\me", "data.tar", bin + "$RAB12CD.gz", std::string("C:\\Users\\me\\data.tar.gz")},
+        {"C:\\Users\\me", "Old Photos", bin + "$RAB12CD", std::string("C:\\Users\\me\\Old Photos")},
+        {"C:\\Users\\me", "plan", "plan.txt", std::string("C:\\Users\\me\\plan")},
+        {"\\\\server\\share\\docs", "\u62a5\u544a.docx", "", std::string("\\\\server\\share\\docs\\\u62a5\u544a.docx")},
+        {"", "plan.txt", "", std::nullopt},
+        {"Documents", "plan.txt", "", std::nullopt},
+        {"C:", "plan.txt", "", std::nullopt},
+        {"C:\\Users", "", bin + "$RAB12CD.txt", std::nullopt},
+        {"C:\\Users", "..", "", std::nullopt},
+        {"C:\\Users", "a\\b.txt", "", std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(sorvane::win32::Win32RecycleBin::original_path(c.folder, c.name, c.bin_file), c.expected)
+            << c.folder << " + " << c.name << " (" << c.bin_file << ")";
+}
+
+// Where the shell says where an item was, the listing carries that place.
+TEST(Win32RecycleBin, DeletedFilesAreListedWithTheirOriginalPlace)
+{
+    const std::string reason = why_not_safe();
+    if (!reason.empty())
+        GTEST_SKIP() << reason;
+    Win32Platform p;
+    ASSERT_TRUE(p.empty_recycle_bin().ok());
+    FixtureTree tree;
+    tree.write_file("\u56de\u6536 plan.txt", 10);
+    ASSERT_EQ(delete_to_bin(wide(tree.windows_path("\u56de\u6536 plan.txt"))), 0);
+    const auto listed = p.list_recycle_bin();
+    ASSERT_TRUE(listed.ok()) << listed.error().text();
+    ASSERT_EQ(listed->items.size(), 1u);
+    const RecycleBinItem& item = listed->items[0];
+    EXPECT_EQ(item.original_path, std::optional<std::string>(tree.windows_path("\u56de\u6536 plan.txt")));
+    EXPECT_EQ(item.size, std::optional<std::uint64_t>(10));
+    EXPECT_TRUE(p.empty_recycle_bin().ok());
 }

@@ -1,0 +1,150 @@
+#include "LinuxTrashInfo.h"
+
+#include "NativeFd.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace sorvane {
+
+namespace {
+
+int hex_value(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+std::string trimmed(const std::string& s)
+{
+    const auto first = s.find_first_not_of(" \t");
+    if (first == std::string::npos)
+        return {};
+    const auto last = s.find_last_not_of(" \t");
+    return s.substr(first, last - first + 1);
+}
+
+// A "." or ".." component would make the shown name point elsewhere than
+// the place it names.
+bool has_dot_component(const std::string& path)
+{
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        std::size_t end = path.find('/', start);
+        if (end == std::string::npos)
+            end = path.size();
+        const std::string part = path.substr(start, end - start);
+        if (part == "." || part == "..")
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+// The whole content of a regular file of at most kMaxBytes, read without
+// following a link; nullopt for anything else.
+std::optional<std::string> read_small_regular(int dir_fd, const std::string& name)
+{
+    struct stat seen {};
+    if (::fstatat(dir_fd, name.c_str(), &seen, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(seen.st_mode))
+        return std::nullopt;
+    // Non-blocking: should a fifo be swapped in after the look, the open
+    // does not wait for a writer, and the check below refuses it.
+    NativeFd fd(::openat(dir_fd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    struct stat st {};
+    if (!fd.valid() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_dev != seen.st_dev ||
+        st.st_ino != seen.st_ino || static_cast<std::uint64_t>(st.st_size) > LinuxTrashInfo::kMaxBytes)
+        return std::nullopt;
+    std::string text;
+    char buf[4096];
+    for (;;) {
+        const ssize_t n = ::read(fd.get(), buf, sizeof buf);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return std::nullopt;
+        if (n == 0)
+            break;
+        text.append(buf, static_cast<std::size_t>(n));
+        if (text.size() > LinuxTrashInfo::kMaxBytes)
+            return std::nullopt;  // it grew while it was read
+    }
+    return text;
+}
+
+}  // namespace
+
+std::optional<std::string> LinuxTrashInfo::percent_decoded(const std::string& text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '%') {
+            out += text[i];
+            continue;
+        }
+        if (i + 2 >= text.size())
+            return std::nullopt;
+        const int high = hex_value(text[i + 1]);
+        const int low = hex_value(text[i + 2]);
+        if (high < 0 || low < 0)
+            return std::nullopt;
+        const char byte = static_cast<char>(high * 16 + low);
+        if (byte == '\0')
+            return std::nullopt;
+        out += byte;
+        i += 2;
+    }
+    return out;
+}
+
+std::optional<std::string> LinuxTrashInfo::path_key(const std::string& text)
+{
+    bool in_group = false;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string line = text.substr(start, end - start);
+        start = end + 1;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (!line.empty() && line[0] == '[') {
+            in_group = line == "[Trash Info]";
+            continue;
+        }
+        const auto eq = line.find('=');
+        if (!in_group || eq == std::string::npos || trimmed(line.substr(0, eq)) != "Path")
+            continue;
+        const std::string value = trimmed(line.substr(eq + 1));
+        auto decoded = percent_decoded(value);
+        if (!decoded || decoded->empty() || has_dot_component(*decoded))
+            return std::nullopt;
+        return decoded;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> LinuxTrashInfo::original_path(int info_fd, const std::string& name, const std::string& top)
+{
+    const auto text = read_small_regular(info_fd, name + ".trashinfo");
+    if (!text)
+        return std::nullopt;
+    auto path = path_key(*text);
+    if (!path || (*path)[0] == '/')
+        return path;
+    if (top.empty() || top[0] != '/')
+        return std::nullopt;
+    return (top == "/" ? std::string() : top) + "/" + *path;
+}
+
+}  // namespace sorvane
