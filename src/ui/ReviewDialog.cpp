@@ -96,6 +96,9 @@ ReviewDialog::ReviewDialog(const QString& category_name, ItemTicks ticks, Review
     layout->addLayout(tick_row);
     select_all_button_->setVisible(ticking == Ticking::free);
     select_none_button_->setVisible(ticking == Ticking::free);
+    // The bin lists its items by where they were before they were deleted:
+    // they are no longer in that folder.
+    open_folder_button_->setVisible(ticking != Ticking::whole_only);
 
     auto* buttons = new QHBoxLayout();
     buttons->addStretch();

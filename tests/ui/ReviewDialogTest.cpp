@@ -174,6 +174,7 @@ void ReviewDialogTest::the_recycle_bin_shows_ticks_it_cannot_change()
     model.set_shown_ticked(false);
     QVERIFY(dialog.ticks().all_ticked());
     QVERIFY(!dialog.select_none_button()->isVisible());
+    QVERIFY(!dialog.open_folder_button()->isVisible());  // the items are no longer where they were
     QVERIFY(dialog.findChild<QLabel*>("review_note")->text().contains(QStringLiteral("不能取消勾选")));
 }
 
