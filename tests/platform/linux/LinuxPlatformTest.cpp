@@ -1,5 +1,6 @@
 #include "FixtureTree.h"
 #include "LinuxPlatform.h"
+#include "ScopedEnv.h"
 
 #include <gtest/gtest.h>
 
@@ -14,31 +15,6 @@ using sorvane::testing::FixtureTree;
 namespace fs = std::filesystem;
 
 namespace {
-
-// Sets an environment variable for one scope and restores it afterwards.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : name_(name)
-    {
-        if (const char* old = std::getenv(name))
-            old_ = old;
-        if (value)
-            ::setenv(name, value, 1);
-        else
-            ::unsetenv(name);
-    }
-    ~ScopedEnv()
-    {
-        if (old_)
-            ::setenv(name_.c_str(), old_->c_str(), 1);
-        else
-            ::unsetenv(name_.c_str());
-    }
-
-private:
-    std::string name_;
-    std::optional<std::string> old_;
-};
 
 std::vector<std::string> names_of(const std::vector<DirEntry>& entries)
 {

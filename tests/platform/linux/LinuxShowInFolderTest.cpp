@@ -1,5 +1,6 @@
 #include "FixtureTree.h"
 #include "LinuxPlatform.h"
+#include "ScopedEnv.h"
 
 #include <gtest/gtest.h>
 
@@ -19,29 +20,6 @@ using sorvane::testing::FixtureTree;
 namespace fs = std::filesystem;
 
 namespace {
-
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const std::string& value) : name_(name)
-    {
-        if (const char* old = std::getenv(name))
-            old_ = old;
-        ::setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnv()
-    {
-        if (old_)
-            ::setenv(name_.c_str(), old_->c_str(), 1);
-        else
-            ::unsetenv(name_.c_str());
-    }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-private:
-    std::string name_;
-    std::optional<std::string> old_;
-};
 
 using Arguments = std::vector<std::string>;
 

@@ -2,6 +2,7 @@
 #include "FixtureTree.h"
 #include "LinuxPlatform.h"
 #include "LinuxTrashInfo.h"
+#include "ScopedEnv.h"
 
 #include <gtest/gtest.h>
 
@@ -20,28 +21,6 @@ using sorvane::testing::FixtureTree;
 namespace fs = std::filesystem;
 
 namespace {
-
-class ScopedDataHome {
-public:
-    explicit ScopedDataHome(const fs::path& dir)
-    {
-        if (const char* old = std::getenv("XDG_DATA_HOME"))
-            old_ = old;
-        ::setenv("XDG_DATA_HOME", dir.c_str(), 1);
-    }
-    ~ScopedDataHome()
-    {
-        if (old_)
-            ::setenv("XDG_DATA_HOME", old_->c_str(), 1);
-        else
-            ::unsetenv("XDG_DATA_HOME");
-    }
-    ScopedDataHome(const ScopedDataHome&) = delete;
-    ScopedDataHome& operator=(const ScopedDataHome&) = delete;
-
-private:
-    std::optional<std::string> old_;
-};
 
 const std::string kUid = std::to_string(::getuid());
 

@@ -1,6 +1,7 @@
 #include "FixtureTree.h"
 #include "LinuxPlatform.h"
 #include "ReadableFile.h"
+#include "ScopedEnv.h"
 
 #include <gtest/gtest.h>
 
@@ -15,27 +16,6 @@ using sorvane::testing::FixtureTree;
 namespace fs = std::filesystem;
 
 namespace {
-
-// Points the home bin at a folder of the test for one scope.
-class ScopedDataHome {
-public:
-    explicit ScopedDataHome(const fs::path& dir)
-    {
-        if (const char* old = std::getenv("XDG_DATA_HOME"))
-            old_ = old;
-        ::setenv("XDG_DATA_HOME", dir.c_str(), 1);
-    }
-    ~ScopedDataHome()
-    {
-        if (old_)
-            ::setenv("XDG_DATA_HOME", old_->c_str(), 1);
-        else
-            ::unsetenv("XDG_DATA_HOME");
-    }
-
-private:
-    std::optional<std::string> old_;
-};
 
 std::string read_all(const fs::path& p)
 {

@@ -1,6 +1,7 @@
 #include "ChildProcess.h"
 #include "FixtureTree.h"
 #include "LinuxPlatform.h"
+#include "ScopedEnv.h"
 
 #include <gtest/gtest.h>
 
@@ -23,29 +24,6 @@ using sorvane::testing::run_in_child;
 namespace fs = std::filesystem;
 
 namespace {
-
-// Points the home trash at a scratch folder for one scope.
-class ScopedDataHome {
-public:
-    explicit ScopedDataHome(const fs::path& dir)
-    {
-        if (const char* old = std::getenv("XDG_DATA_HOME"))
-            old_ = old;
-        ::setenv("XDG_DATA_HOME", dir.c_str(), 1);
-    }
-    ~ScopedDataHome()
-    {
-        if (old_)
-            ::setenv("XDG_DATA_HOME", old_->c_str(), 1);
-        else
-            ::unsetenv("XDG_DATA_HOME");
-    }
-    ScopedDataHome(const ScopedDataHome&) = delete;
-    ScopedDataHome& operator=(const ScopedDataHome&) = delete;
-
-private:
-    std::optional<std::string> old_;
-};
 
 const std::string kUid = std::to_string(::getuid());
 

@@ -4,6 +4,7 @@
 // change a file through a link to it.
 #include "FixtureTree.h"
 #include "LinuxPlatform.h"
+#include "ScopedEnv.h"
 
 #include <gtest/gtest.h>
 
@@ -22,30 +23,6 @@ using sorvane::testing::FixtureTree;
 namespace fs = std::filesystem;
 
 namespace {
-
-// Sets an environment variable for one scope and restores it afterwards.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const std::string& value) : name_(name)
-    {
-        if (const char* old = std::getenv(name))
-            old_ = old;
-        ::setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnv()
-    {
-        if (old_)
-            ::setenv(name_.c_str(), old_->c_str(), 1);
-        else
-            ::unsetenv(name_.c_str());
-    }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-private:
-    std::string name_;
-    std::optional<std::string> old_;
-};
 
 constexpr std::uintmax_t kBig = 1 << 20;  // far larger than any link
 
