@@ -47,6 +47,15 @@ void when_review_opens(const std::function<void(ReviewDialog&)>& act)
     poll->start();
 }
 
+// The clean page on screen, one category ticked, and its scan done.
+bool scan_only(Fixture& f, const std::string& key)
+{
+    f.show_clean_page();
+    f.tick_only({key});
+    f.click(f.w().scan_btn);
+    return QTest::qWaitFor([&f] { return f.idle(); }, kWorkerTimeout);
+}
+
 int row_with_path(const ReviewItemModel& model, const QString& path)
 {
     for (int r = 0; r < model.rowCount(); ++r) {
@@ -78,10 +87,7 @@ void ReviewCleanTest::unticked_items_survive_the_clean_and_the_rest_is_journaled
     f.file(kTemp + "\\Keep\\deep\\y.tmp", 1 * MiB);
     f.file(kTemp + "\\other\\z.tmp", 1 * MiB);
     MainWindow& w = f.w();
-    f.show_clean_page();
-    f.tick_only({"temp"});
-    f.click(w.scan_btn);
-    QTRY_VERIFY_WITH_TIMEOUT(f.idle(), kWorkerTimeout);
+    QVERIFY(scan_only(f, "temp"));
 
     QListWidgetItem* row = row_of(w.result_list, "temp");
     QVERIFY(row);
@@ -148,10 +154,7 @@ void ReviewCleanTest::the_recycle_bin_row_shows_its_items_without_ticks_to_chang
         };
     });
     MainWindow& w = f.w();
-    f.show_clean_page();
-    f.tick_only({"recycle_bin"});
-    f.click(w.scan_btn);
-    QTRY_VERIFY_WITH_TIMEOUT(f.idle(), kWorkerTimeout);
+    QVERIFY(scan_only(f, "recycle_bin"));
     QListWidgetItem* row = row_of(w.result_list, "recycle_bin");
     QVERIFY(row);
     QVERIFY(w.scan_results.find("recycle_bin") && w.scan_results.find("recycle_bin")->items);
@@ -186,10 +189,7 @@ void ReviewCleanTest::open_folder_shows_the_current_item_or_says_why_not()
     f.file(kTemp + "\\a.tmp", 1 * MiB);
     f.file(kTemp + "\\sub\\b.tmp", 1 * MiB);
     MainWindow& w = f.w();
-    f.show_clean_page();
-    f.tick_only({"temp"});
-    f.click(w.scan_btn);
-    QTRY_VERIFY_WITH_TIMEOUT(f.idle(), kWorkerTimeout);
+    QVERIFY(scan_only(f, "temp"));
     QListWidgetItem* row = row_of(w.result_list, "temp");
     QVERIFY(row);
 
