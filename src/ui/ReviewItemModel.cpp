@@ -113,7 +113,8 @@ void ReviewItemModel::set_filter(const QString& text)
         return;
     filter_ = trimmed;
     filter_ascii_lower_.clear();
-    if (is_ascii(filter_))
+    filter_is_ascii_ = is_ascii(filter_);
+    if (filter_is_ascii_)
         filter_ascii_lower_ = filter_.toLower().toStdString();
     beginResetModel();
     rebuild_rows();
@@ -123,9 +124,8 @@ void ReviewItemModel::set_filter(const QString& text)
 bool ReviewItemModel::matches(std::size_t item, std::vector<std::int8_t>& folder_matches) const
 {
     const ScanItemStore& store = *ticks_.items();
-    const bool ascii = is_ascii(filter_);
     auto holds = [&](std::string_view text) {
-        return ascii ? contains_folded(text, filter_ascii_lower_) : text_of(text).contains(filter_, Qt::CaseInsensitive);
+        return filter_is_ascii_ ? contains_folded(text, filter_ascii_lower_) : text_of(text).contains(filter_, Qt::CaseInsensitive);
     };
     // A filter with a backslash in it may span the folder and the name.
     if (filter_.contains(QLatin1Char('\\')))

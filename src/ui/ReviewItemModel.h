@@ -65,6 +65,7 @@ private:
     Ticking ticking_;
     std::vector<std::uint32_t> rows_;
     QString filter_;
+    bool filter_is_ascii_ = true;
     std::string filter_ascii_lower_;  // the filter as bytes, when it is plain ASCII
     int sort_column_ = -1;
     Qt::SortOrder sort_order_ = Qt::AscendingOrder;
