@@ -46,12 +46,13 @@ QWidget* MainWindow::create_results_panel()
     result_list = new QListWidget(panel);
     result_list->setObjectName(QStringLiteral("result_list"));
     result_list->setStyleSheet(style::result_list());
-    // Each category's row opens the list of its items: "查看" at its end, or a double-click.
+    // Each category's row opens the list of its items: "查看" at its end, or
+    // activating the row (a double-click, or Enter on the current row).
     auto* rows = new ReviewRowDelegate(result_list);
     result_list->setItemDelegate(rows);
     connect(rows, &ReviewRowDelegate::review_requested, this,
             [this](const QString& key) { review_category(key.toStdString()); });
-    connect(result_list, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* row) {
+    connect(result_list, &QListWidget::itemActivated, this, [this](QListWidgetItem* row) {
         const QVariant key = row->data(ReviewRowDelegate::kKeyRole);
         if (key.isValid())
             review_category(key.toString().toStdString());

@@ -209,9 +209,10 @@ void ReviewCleanTest::open_folder_shows_the_current_item_or_says_why_not()
         QVERIFY2(f.boxes.seen[0].text.startsWith(QStringLiteral("无法打开所在文件夹: ")), qPrintable(f.boxes.seen[0].text));
         dialog.reject();
     });
-    const QPoint on_text = w.result_list->visualItemRect(row).topLeft() + QPoint(20, 10);
-    QTest::mouseClick(w.result_list->viewport(), Qt::LeftButton, {}, on_text);
-    QTest::mouseDClick(w.result_list->viewport(), Qt::LeftButton, {}, on_text);
+    // Enter on the current row opens it, as a double-click does.
+    w.result_list->setCurrentItem(row);
+    w.result_list->setFocus();
+    QTest::keyClick(w.result_list, Qt::Key_Return);
     QCOMPARE(f.platform.shown_paths().size(), std::size_t{1});
 }
 
