@@ -46,6 +46,7 @@ QStringList column(const ReviewItemModel& model, int col)
 class ReviewDialogTest : public QObject {
     Q_OBJECT
 private slots:
+    void cleanup();
     void lists_every_item_in_the_scans_order();
     void sorts_by_each_column_both_ways();
     void the_filter_matches_name_or_folder_without_case();
@@ -54,6 +55,14 @@ private slots:
     void a_sort_keeps_the_current_item();
     void long_names_that_differ_late_sort_by_their_whole_name();
 };
+
+void ReviewDialogTest::cleanup()
+{
+    // The filter box fades its clear button in and out. An animation whose
+    // box is gone ends, and frees itself, at its next tick: let the event
+    // loop reach it, so that nothing is left over at exit.
+    QTest::qWait(100);
+}
 
 void ReviewDialogTest::lists_every_item_in_the_scans_order()
 {
