@@ -351,7 +351,11 @@ int CliApp::run_clean(const std::string& drive_option, const std::vector<std::st
     if (!resolve(cleaner, drive_option, keys, true))
         return 2;
     const std::string drive = cleaner.current_drive();
-    const std::unique_ptr<CleanJournal> journal = open_journal();
+    // Said once, on the error stream; the clean goes on without the journal.
+    const std::unique_ptr<CleanJournal> journal =
+        CleanJournal::open_in_program_folder(platform_, [this](const SysError& error) {
+            err_ << "sorvane-cli: 无法写入清理日志: " << error.text() << "\n";
+        });
     gate.set_journal(journal.get());
     if (journal) {
         std::vector<std::string> names;
@@ -418,11 +422,8 @@ int CliApp::run_clean(const std::string& drive_option, const std::vector<std::st
         }
         categories.push_back(entry);
     }
-    if (journal) {
+    if (journal)
         journal->end_clean();
-        if (journal->write_error())
-            report_journal_failure(*journal->write_error());
-    }
     gate.set_journal(nullptr);
     if (json_output) {
         out_ << dump(json{{"drive", drive},
@@ -436,27 +437,6 @@ int CliApp::run_clean(const std::string& drive_option, const std::vector<std::st
              << " failed\n";
     }
     return status;
-}
-
-std::unique_ptr<CleanJournal> CliApp::open_journal()
-{
-    Result<std::unique_ptr<CleanJournal>> journal = CleanJournal::open_in_program_folder(platform_);
-    if (!journal) {
-        report_journal_failure(journal.error());
-        return nullptr;
-    }
-    if (journal.value()->write_error())
-        report_journal_failure(*journal.value()->write_error());
-    return std::move(journal.value());
-}
-
-void CliApp::report_journal_failure(const SysError& error)
-{
-    // Said once, on the error stream; the clean goes on without the journal.
-    if (journal_failure_reported_)
-        return;
-    journal_failure_reported_ = true;
-    err_ << "sorvane-cli: 无法写入清理日志: " << error.text() << "\n";
 }
 
 }  // namespace sorvane

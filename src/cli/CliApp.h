@@ -7,7 +7,6 @@
 
 namespace sorvane {
 
-class CleanJournal;
 class DiskCleaner;
 class PlatformServices;
 struct SysError;
@@ -42,15 +41,9 @@ private:
     bool resolve(DiskCleaner& cleaner, const std::string& drive_option, std::vector<std::string>& keys,
                  bool keys_required);
 
-    // "cleaner.log" in the program's folder; nullptr (said once) when it
-    // cannot be opened.
-    std::unique_ptr<CleanJournal> open_journal();
-    void report_journal_failure(const SysError& error);
-
     PlatformServices& platform_;
     std::ostream& out_;
     std::ostream& err_;
-    bool journal_failure_reported_ = false;
 };
 
 }  // namespace sorvane

@@ -119,12 +119,30 @@ Result<std::unique_ptr<CleanJournal>> CleanJournal::open(const std::string& fold
     return journal;
 }
 
-Result<std::unique_ptr<CleanJournal>> CleanJournal::open_in_program_folder(PlatformServices& platform)
+std::unique_ptr<CleanJournal> CleanJournal::open_in_program_folder(PlatformServices& platform, FailureSink on_failure)
 {
     const Result<std::string> folder = platform.executable_directory();
-    if (!folder)
-        return folder.error();
-    return open(*folder);
+    Result<std::unique_ptr<CleanJournal>> journal =
+        folder ? open(*folder) : Result<std::unique_ptr<CleanJournal>>(folder.error());
+    if (!journal) {
+        if (on_failure)
+            on_failure(journal.error());
+        return nullptr;
+    }
+    journal.value()->on_failure_ = std::move(on_failure);
+    // A set-aside that failed at the opening is told now, as a write would be.
+    if (journal.value()->write_error_ && journal.value()->on_failure_)
+        journal.value()->on_failure_(*journal.value()->write_error_);
+    return std::move(journal.value());
+}
+
+void CleanJournal::fail(SysError error)
+{
+    if (write_error_)
+        return;  // the first error is the one told
+    write_error_ = std::move(error);
+    if (on_failure_)
+        on_failure_(*write_error_);
 }
 
 std::string CleanJournal::now_text() const
@@ -140,8 +158,8 @@ void CleanJournal::write_line(const std::string& line)
     errno = 0;
     out_ << line << '\n';
     out_.flush();
-    if (!out_.good() && !write_error_)
-        write_error_ = stream_error(path_, "write failed");
+    if (!out_.good())
+        fail(stream_error(path_, "write failed"));
 }
 
 void CleanJournal::begin_clean(const std::string& drive, const std::vector<std::string>& category_names)

@@ -22,8 +22,8 @@ namespace sorvane {
 // still leaves the record of what it did.
 //
 // Writing is best effort for the clean (a journal that cannot be written
-// never stops one) but never silent: the first failure is kept, for the
-// caller to report once.
+// never stops one) but never silent: the first failure is kept, and told
+// once to whoever opened the journal.
 class CleanJournal {
 public:
     static constexpr const char* kFileName = "cleaner.log";
@@ -33,14 +33,17 @@ public:
     static constexpr std::uint64_t kRotateAtBytes = 10ull * 1024 * 1024;
 
     using Clock = std::function<std::chrono::system_clock::time_point()>;
+    using FailureSink = std::function<void(const SysError&)>;
 
     // Opens the journal for appending in `folder`, a path of the host
     // system. Fails, with nothing written, when the file cannot be opened.
     static Result<std::unique_ptr<CleanJournal>> open(const std::string& folder, Clock clock = {});
     // The journal every clean writes: in the program's folder (beside the
     // executables, whatever the working directory), where the window's About
-    // page looks for it.
-    static Result<std::unique_ptr<CleanJournal>> open_in_program_folder(PlatformServices& platform);
+    // page looks for it. `on_failure` is told once: that the journal cannot
+    // be opened (then there is none, and the clean goes on without it), or
+    // the first write that does not reach the file.
+    static std::unique_ptr<CleanJournal> open_in_program_folder(PlatformServices& platform, FailureSink on_failure);
 
     CleanJournal(const CleanJournal&) = delete;
     CleanJournal& operator=(const CleanJournal&) = delete;
@@ -75,6 +78,7 @@ private:
     CleanJournal(std::string path, Clock clock);
 
     void write_line(const std::string& line);
+    void fail(SysError error);
     void fold_category();
     std::string now_text() const;
 
@@ -82,6 +86,7 @@ private:
     Clock clock_;
     std::ofstream out_;
     std::optional<SysError> write_error_;
+    FailureSink on_failure_;
     Totals category_;
     Totals clean_;
 };

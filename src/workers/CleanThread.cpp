@@ -54,26 +54,6 @@ void CleanThread::log(const QString& message)
     emit clean_log(message);
 }
 
-std::unique_ptr<CleanJournal> CleanThread::open_journal()
-{
-    Result<std::unique_ptr<CleanJournal>> journal = CleanJournal::open_in_program_folder(platform_services());
-    if (!journal) {
-        report_journal_failure(journal.error());
-        return nullptr;
-    }
-    if (journal.value()->write_error())
-        report_journal_failure(*journal.value()->write_error());
-    return std::move(journal.value());
-}
-
-void CleanThread::report_journal_failure(const SysError& error)
-{
-    if (journal_failure_reported)
-        return;
-    journal_failure_reported = true;
-    log(QStringLiteral("[系统] 无法写入清理日志: ") + text(error.text()));
-}
-
 void CleanThread::run()
 {
     // Whatever escapes, a standard exception or anything else, must neither
@@ -97,7 +77,11 @@ void CleanThread::clean_all()
     const int total = static_cast<int>(items_to_clean.size());
     log(QStringLiteral("[系统] 开始清理任务，目标磁盘: ") + text(cleaner.current_drive()));
     log(QStringLiteral("[系统] 共 %1 个清理项目").arg(total));
-    const std::unique_ptr<CleanJournal> journal = open_journal();
+    // A journal that cannot be written is said once in the log; the clean goes on.
+    const std::unique_ptr<CleanJournal> journal =
+        CleanJournal::open_in_program_folder(platform_services(), [this](const SysError& error) {
+            log(QStringLiteral("[系统] 无法写入清理日志: ") + text(error.text()));
+        });
     gate.set_journal(journal.get());
     if (journal) {
         std::vector<std::string> names;
@@ -167,15 +151,10 @@ void CleanThread::clean_all()
                 journal->category_failed(name.toStdString(), failure.toStdString());
             else
                 journal->category_done(name.toStdString());
-            if (journal->write_error())
-                report_journal_failure(*journal->write_error());
         }
     }
-    if (journal) {
+    if (journal)
         journal->end_clean();
-        if (journal->write_error())
-            report_journal_failure(*journal->write_error());
-    }
     gate.set_journal(nullptr);
 
     QString summary = QStringLiteral("[系统] 清理完成! 总计清理 %1 个文件，释放 %2")

@@ -13,7 +13,6 @@
 
 namespace sorvane {
 
-class CleanJournal;
 
 // Cleans a list of categories on its own thread with its own engine object.
 // Once started it runs through the whole list; it cannot be cancelled.
@@ -44,10 +43,6 @@ protected:
 private:
     void clean_all();
     void log(const QString& message);
-    // Opens "cleaner.log" in the program's folder; says once in the log when
-    // it cannot, and the clean goes on without it.
-    std::unique_ptr<CleanJournal> open_journal();
-    void report_journal_failure(const SysError& error);
     // Returns the copies moved and their MiB.
     std::pair<qint64, double> clean_duplicates(const QString& name);
 
@@ -55,7 +50,6 @@ private:
     // Every removal of this worker's engine passes through here, into the journal.
     RemovalGate gate;
     DiskCleaner cleaner;
-    bool journal_failure_reported = false;
     DuplicateSelection duplicate_selection;
     // Handed to the gate on this worker's thread: a long list takes a moment
     // to index, which the window must not wait for.

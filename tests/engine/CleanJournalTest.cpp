@@ -210,6 +210,37 @@ TEST_F(CleanJournalTest, CannotBeOpenedWhereNoFileCanBe)
     EXPECT_FALSE(taken.ok());
 }
 
+// Whoever opens the journal for a clean hears of a failure once, whether
+// the journal cannot be opened at all or its writes stop reaching the file.
+TEST_F(CleanJournalTest, TellsItsOpenerOfTheFirstFailureOnly)
+{
+    std::vector<std::string> told;
+    const auto tell = [&told](const SysError& e) { told.push_back(e.text()); };
+
+    drive.fake.program_folder = (program_folder() / "no such folder").u8string();
+    EXPECT_EQ(CleanJournal::open_in_program_folder(drive.fake, tell), nullptr);
+    ASSERT_EQ(told.size(), 1u);
+
+#ifdef _WIN32
+    GTEST_SKIP() << "a file whose every write fails needs /dev/full";
+#else
+    // "cleaner.log" standing for a device that takes no byte: it opens, and
+    // every write fails.
+    told.clear();
+    drive.fake.program_folder = program_folder().u8string();
+    std::filesystem::create_symlink("/dev/full", journal_file());
+    auto journal = CleanJournal::open_in_program_folder(drive.fake, tell);
+    ASSERT_NE(journal, nullptr);
+    EXPECT_TRUE(told.empty());
+    journal->begin_clean("C:\\", {"x"});
+    journal->removed_file("C:\\a", 1);
+    journal->end_clean();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find("cleaner.log"), std::string::npos) << told[0];  // names the file
+    EXPECT_TRUE(journal->write_error());
+#endif
+}
+
 // The program may lie in a folder with any name the user gave it.
 TEST_F(CleanJournalTest, OpensInAFolderWithANameNoOtherToolExpects)
 {
