@@ -74,17 +74,6 @@ bool is_mount_point(const struct statx& stx, const Self& self)
     return stx.stx_dev_major != self.dev_major || stx.stx_dev_minor != self.dev_minor;
 }
 
-EntryType type_of(mode_t mode)
-{
-    if (S_ISREG(mode))
-        return EntryType::File;
-    if (S_ISDIR(mode))
-        return EntryType::Directory;
-    if (S_ISLNK(mode))
-        return EntryType::Link;
-    return EntryType::Other;
-}
-
 }  // namespace
 
 long LinuxDirectoryReader::system_getdents64(int fd, void* buffer, std::size_t size)
@@ -164,7 +153,7 @@ Result<std::vector<DirEntry>> LinuxDirectoryReader::list(int dir_fd, const std::
                 } else {
                     // The entry may have been replaced since it was listed: the
                     // call made on it now decides.
-                    entry.type = type_of(stx.stx_mode);
+                    entry.type = linux_fs::entry_type_of(stx.stx_mode);
                     if (entry.type == EntryType::Directory &&
                         (!know_self() || is_mount_point(stx, self) || leaves.count(entry.name)))
                         entry.type = EntryType::Other;

@@ -3,9 +3,21 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <vector>
 
 namespace sorvane::linux_fs {
+
+EntryType entry_type_of(unsigned int mode)
+{
+    if (S_ISREG(mode))
+        return EntryType::File;
+    if (S_ISDIR(mode))
+        return EntryType::Directory;
+    if (S_ISLNK(mode))
+        return EntryType::Link;
+    return EntryType::Other;
+}
 
 SysError errno_error(const std::string& path, int err)
 {

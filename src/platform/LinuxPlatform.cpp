@@ -38,17 +38,6 @@ FileTime mtime_of(const struct stat& st)
     return FileTime{static_cast<std::int64_t>(st.st_mtim.tv_sec), static_cast<std::int32_t>(st.st_mtim.tv_nsec)};
 }
 
-EntryType type_of(mode_t mode)
-{
-    if (S_ISREG(mode))
-        return EntryType::File;
-    if (S_ISDIR(mode))
-        return EntryType::Directory;
-    if (S_ISLNK(mode))
-        return EntryType::Link;
-    return EntryType::Other;
-}
-
 // A Windows path split into the native root of its drive and the components
 // below it, so that the components can be opened one at a time.
 struct SplitPath {
@@ -75,41 +64,6 @@ std::optional<SplitPath> split(const DriveMap& map, const std::string& windows_p
     return out;
 }
 
-// The Windows form of a path whose folders are all real (no link on the
-// way). A drive's own folder may be reached through a link, so each drive
-// is matched by the folder it really is too; the longest match wins.
-std::optional<std::string> windows_form_of_real_path(const DriveMap& map, const std::string& real)
-{
-    if (auto direct = map.to_windows(real))
-        return direct;
-    const DriveMap::Drive* best = nullptr;
-    std::string best_root;
-    for (const DriveMap::Drive& d : map.drives()) {
-        char* resolved = ::realpath(d.native.c_str(), nullptr);
-        if (!resolved)
-            continue;
-        const std::string root(resolved);
-        std::free(resolved);
-        const bool inside = root == "/" || real == root ||
-                            (real.compare(0, root.size(), root) == 0 && real[root.size()] == '/');
-        if (inside && (!best || root.size() > best_root.size())) {
-            best = &d;
-            best_root = root;
-        }
-    }
-    if (!best)
-        return std::nullopt;
-    const std::string rest = best_root == "/" ? real : real.substr(best_root.size());
-    if (rest.find('\\') != std::string::npos)
-        return std::nullopt;
-    std::string out = std::string(1, best->letter) + ":";
-    for (char c : rest)
-        out += (c == '/') ? '\\' : c;
-    if (out.size() == 2)
-        out += '\\';
-    return out;
-}
-
 std::string native_home()
 {
     const char* home = std::getenv("HOME");
@@ -120,7 +74,9 @@ std::string native_home()
 
 LinuxPlatform::LinuxPlatform() : map_(DriveMap::from_environment(&warnings_)) {}
 
-LinuxPlatform::LinuxPlatform(DriveMap map) : map_(std::move(map)) {}
+// Each drive's folder is resolved once, here, as the map read from the
+// environment is: the Windows form of a real path is then a plain look-up.
+LinuxPlatform::LinuxPlatform(DriveMap map) : map_(map.resolved()) {}
 
 Result<std::vector<std::string>> LinuxPlatform::list_drive_roots()
 {
@@ -296,7 +252,7 @@ Result<FileInfo> LinuxPlatform::file_info(const std::string& path)
     if (::lstat(native->c_str(), &st) != 0)
         return errno_error(path, errno);
     FileInfo info;
-    info.type = type_of(st.st_mode);
+    info.type = linux_fs::entry_type_of(st.st_mode);
     info.size = static_cast<std::uint64_t>(st.st_size);
     info.mtime = mtime_of(st);
     info.read_only = (st.st_mode & S_IWUSR) == 0;
@@ -401,7 +357,7 @@ Result<std::string> LinuxPlatform::resolve_location(const std::string& path)
             return errno_error(path, ENOTDIR);
         real += (real == "/" ? "" : "/") + last;
     }
-    const auto windows = windows_form_of_real_path(map_, real);
+    const auto windows = map_.to_windows(real);
     if (!windows)
         return not_on_drive(path);
     return *windows;
