@@ -10,19 +10,9 @@ namespace sorvane::win32 {
 
 std::optional<std::wstring> final_path(HANDLE h)
 {
-    std::wstring buf(512, L'\0');
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        const DWORD n = GetFinalPathNameByHandleW(h, buf.data(), static_cast<DWORD>(buf.size()),
-                                                  FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-        if (n == 0)
-            return std::nullopt;
-        if (n < buf.size()) {
-            buf.resize(n);
-            return buf;
-        }
-        buf.assign(n + 1, L'\0');
-    }
-    return std::nullopt;
+    return read_growing_string(512, [h](wchar_t* buf, std::size_t size) {
+        return GetFinalPathNameByHandleW(h, buf, static_cast<DWORD>(size), FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    });
 }
 
 namespace {
@@ -67,18 +57,9 @@ Win32Handle open_root(const Win32Path& path)
 
 std::optional<std::wstring> long_form(const std::wstring& path)
 {
-    std::wstring buf(path.size() + 256, L'\0');
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        const DWORD n = GetLongPathNameW(path.c_str(), buf.data(), static_cast<DWORD>(buf.size()));
-        if (n == 0)
-            return std::nullopt;
-        if (n < buf.size()) {
-            buf.resize(n);
-            return buf;
-        }
-        buf.assign(n + 1, L'\0');
-    }
-    return std::nullopt;
+    return read_growing_string(path.size() + 256, [&path](wchar_t* buf, std::size_t size) {
+        return GetLongPathNameW(path.c_str(), buf, static_cast<DWORD>(size));
+    });
 }
 
 // The part below the root of the requested path with every short (8.3) name

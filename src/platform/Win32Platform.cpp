@@ -146,19 +146,11 @@ Status remove_read_only_file(const std::string& path)
 
 std::optional<std::wstring> wide_environment_variable(const wchar_t* name)
 {
-    std::wstring buf(256, L'\0');
-    for (int attempt = 0; attempt < 4; ++attempt) {
+    // 0 means unset, or set to nothing.
+    return read_growing_string(256, [name](wchar_t* buf, std::size_t size) {
         SetLastError(ERROR_SUCCESS);
-        const DWORD n = GetEnvironmentVariableW(name, buf.data(), static_cast<DWORD>(buf.size()));
-        if (n == 0)
-            return std::nullopt;  // unset, or set to nothing
-        if (n < buf.size()) {
-            buf.resize(n);
-            return buf;
-        }
-        buf.assign(n, L'\0');  // n counts the terminating NUL here
-    }
-    return std::nullopt;
+        return GetEnvironmentVariableW(name, buf, static_cast<DWORD>(size));
+    });
 }
 
 std::wstring without_extended_prefix(const std::wstring& path)
@@ -174,17 +166,12 @@ std::wstring without_extended_prefix(const std::wstring& path)
 
 Result<std::vector<std::string>> Win32Platform::list_drive_roots()
 {
-    std::wstring buf(128, L'\0');
-    for (int attempt = 0; attempt < 4; ++attempt) {
-        const DWORD n = GetLogicalDriveStringsW(static_cast<DWORD>(buf.size()), buf.data());
-        if (n == 0)
-            return last_error("");
-        if (n < buf.size()) {
-            buf.resize(n);
-            break;
-        }
-        buf.assign(n + 1, L'\0');
-    }
+    const std::optional<std::wstring> listed = read_growing_string(128, [](wchar_t* buf, std::size_t size) {
+        return GetLogicalDriveStringsW(static_cast<DWORD>(size), buf);
+    });
+    if (!listed)
+        return last_error("");
+    const std::wstring& buf = *listed;
     // "C:\<NUL>D:\<NUL><NUL>", already in letter order.
     std::vector<std::string> roots;
     std::size_t pos = 0;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <string>
 
 namespace sorvane::win32 {
@@ -13,5 +15,26 @@ namespace sorvane::win32 {
 std::wstring to_wide(const std::string& utf8);
 std::string to_utf8(const wchar_t* text, std::size_t length);
 std::string to_utf8(const std::wstring& text);
+
+// A string from a Win32 call that fills a buffer and, when the buffer is too
+// small, answers the size it needs. `call(buffer, size)` returns the count it
+// wrote, or the size it needs, or 0 for a failure (the call's last error then
+// stands). nullopt on a failure, or when the needed size keeps growing.
+template <typename Call>
+std::optional<std::wstring> read_growing_string(std::size_t first_size, Call call)
+{
+    std::wstring buf(first_size, L'\0');
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        const auto n = static_cast<std::size_t>(call(buf.data(), buf.size()));
+        if (n == 0)
+            return std::nullopt;
+        if (n < buf.size()) {
+            buf.resize(n);
+            return buf;
+        }
+        buf.assign(n + 1, L'\0');  // some calls count the terminating NUL, some do not
+    }
+    return std::nullopt;
+}
 
 }  // namespace sorvane::win32
