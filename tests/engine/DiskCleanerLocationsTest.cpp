@@ -1,6 +1,7 @@
 #include "DiskCleaner.h"
 #include "EngineTestHelpers.h"
 #include "FixtureDrive.h"
+#include "SwappingPlatform.h"
 #include "PreciousFolders.h"
 
 #include <gtest/gtest.h>
@@ -145,44 +146,6 @@ TEST(Locations, ALocationThatIsALinkOrLeadsOffEveryDriveIsMissing)
 }
 
 #ifndef _WIN32
-namespace {
-
-// Swaps a folder below a location for a link to C:\outside at the moment the
-// engine first touches a file inside it: after the walk listed it, before
-// anything was removed from it.
-class SwappingBelowPlatform : public FakePlatform {
-public:
-    SwappingBelowPlatform(FixtureDrive& drive, std::string folder) : drive_(drive), folder_(std::move(folder)) {}
-
-    Status clear_read_only(const std::string& path) override
-    {
-        maybe_swap(path);
-        return FakePlatform::clear_read_only(path);
-    }
-    Status remove_file(const std::string& path) override
-    {
-        maybe_swap(path);
-        return FakePlatform::remove_file(path);
-    }
-
-    bool swapped = false;
-
-private:
-    void maybe_swap(const std::string& path)
-    {
-        if (swapped || path.compare(0, folder_.size() + 1, folder_ + "\\") != 0)
-            return;
-        swapped = true;
-        fs::rename(drive_.native(folder_), drive_.native("D:\\moved-away"));
-        fs::create_directory_symlink(drive_.native("C:\\outside"), drive_.native(folder_));
-    }
-
-    FixtureDrive& drive_;
-    std::string folder_;
-};
-
-}  // namespace
-
 TEST(Locations, ALinkSwappedInBelowAResolvedLocationIsStillRefused)
 {
     struct Case { const char* key; const char* location; };
@@ -199,7 +162,7 @@ TEST(Locations, ALinkSwappedInBelowAResolvedLocationIsStillRefused)
         const std::string folder = std::string("D:\\Profiles\\me\\") + c.location + "\\sub";
         d.file(folder + "\\same.log", 10);
         d.file("C:\\outside\\same.log", 10);
-        SwappingBelowPlatform platform(d, folder);
+        SwappingPlatform platform(d, folder, "D:\\moved-away");
         platform.map_drive('C', d.tree.windows_path("C"));
         platform.map_drive('D', d.tree.windows_path("D"));
         platform.set_home(std::string(FixtureDrive::kHome));

@@ -1,6 +1,7 @@
 #include "DiskCleaner.h"
 #include "EngineTestHelpers.h"
 #include "FixtureDrive.h"
+#include "SwappingPlatform.h"
 
 #include <gtest/gtest.h>
 
@@ -141,44 +142,6 @@ TEST(CleanSafety, AFileLinkIsNeitherCountedNorFollowed)
     EXPECT_EQ(fs::file_size(d.native("C:\\outside\\precious.tmp")), 1000u);
 }
 
-namespace {
-
-// Swaps a folder for a link to an outside folder at the moment the engine
-// first touches a file inside it: after the walk listed it, before anything
-// was removed from it.
-class SwappingPlatform : public FakePlatform {
-public:
-    SwappingPlatform(FixtureDrive& drive, std::string folder) : drive_(drive), folder_(std::move(folder)) {}
-
-    Status clear_read_only(const std::string& path) override
-    {
-        maybe_swap(path);
-        return FakePlatform::clear_read_only(path);
-    }
-    Status remove_file(const std::string& path) override
-    {
-        maybe_swap(path);
-        return FakePlatform::remove_file(path);
-    }
-
-    bool swapped = false;
-
-private:
-    void maybe_swap(const std::string& path)
-    {
-        if (swapped || path.compare(0, folder_.size() + 1, folder_ + "\\") != 0)
-            return;
-        swapped = true;
-        fs::rename(drive_.native(folder_), drive_.native("C:\\moved-away"));
-        fs::create_directory_symlink(drive_.native("C:\\outside"), drive_.native(folder_));
-    }
-
-    FixtureDrive& drive_;
-    std::string folder_;
-};
-
-}  // namespace
-
 TEST(CleanSafety, AFolderSwappedForALinkMidCleanCannotRedirectARemoval)
 {
     struct Case { const char* key; const char* location; };
@@ -197,7 +160,7 @@ TEST(CleanSafety, AFolderSwappedForALinkMidCleanCannotRedirectARemoval)
         const std::string folder = std::string(c.location) + "\\sub";
         d.file(folder + "\\same.log", 10);
         d.file("C:\\outside\\same.log", 10);
-        SwappingPlatform platform(d, folder);
+        SwappingPlatform platform(d, folder, "C:\\moved-away");
         platform.map_drive('C', d.tree.windows_path("C"));
         platform.set_home(std::string(FixtureDrive::kHome));
         platform.set_env("TEMP", std::string(kUserTemp));
