@@ -1,4 +1,5 @@
 #include "CliApp.h"
+#include "CliRun.h"
 #include "DiskCleaner.h"
 #include "FakePlatform.h"
 #include "FixtureTree.h"
@@ -12,6 +13,7 @@
 #include <sstream>
 
 using namespace sorvane;
+using namespace sorvane::testing;
 using sorvane::testing::FakePlatform;
 using sorvane::testing::FixtureTree;
 using nlohmann::json;
@@ -20,11 +22,6 @@ namespace {
 
 constexpr std::uint64_t MiB = 1048576;
 
-struct CliRun {
-    int status;
-    std::string out;
-    std::string err;
-};
 
 class CliAppTest : public ::testing::Test {
 protected:
@@ -47,18 +44,7 @@ protected:
         tree.write_file("D/Temp/d.tmp", 2 * MiB);
     }
 
-    CliRun run(std::vector<std::string> args)
-    {
-        args.insert(args.begin(), "sorvane-cli");
-        std::vector<char*> argv;
-        for (auto& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        std::ostringstream out, err;
-        CliApp app(fake, out, err);
-        const int status = app.run(static_cast<int>(args.size()), argv.data());
-        return {status, out.str(), err.str()};
-    }
+    CliRun run(std::vector<std::string> args) { return run_cli(fake, std::move(args)); }
 };
 
 }  // namespace

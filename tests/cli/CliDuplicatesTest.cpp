@@ -1,4 +1,5 @@
 #include "CliApp.h"
+#include "CliRun.h"
 #include "FakePlatform.h"
 #include "FixtureTree.h"
 
@@ -9,6 +10,7 @@
 #include <sstream>
 
 using namespace sorvane;
+using namespace sorvane::testing;
 using sorvane::testing::FakePlatform;
 using sorvane::testing::FixtureTree;
 using nlohmann::json;
@@ -42,29 +44,12 @@ protected:
         std::ofstream(tree.native(relative), std::ios::binary) << content;
     }
 
-    struct Run {
-        int status;
-        std::string out;
-        std::string err;
-    };
-
-    Run run(std::vector<std::string> args)
-    {
-        args.insert(args.begin(), "sorvane-cli");
-        std::vector<char*> argv;
-        for (auto& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        std::ostringstream out, err;
-        CliApp app(fake, out, err);
-        const int status = app.run(static_cast<int>(args.size()), argv.data());
-        return {status, out.str(), err.str()};
-    }
+    CliRun run(std::vector<std::string> args) { return run_cli(fake, std::move(args)); }
 };
 
 TEST_F(CliDuplicatesTest, JsonListsTheGroupsLargestWasteFirstWithTheFigures)
 {
-    const Run r = run({"duplicates", "--json", "C:\\Users\\me\\Pictures", "C:\\Users\\me\\Documents"});
+    const CliRun r = run({"duplicates", "--json", "C:\\Users\\me\\Pictures", "C:\\Users\\me\\Documents"});
     ASSERT_EQ(r.status, 0) << r.err;
     const json expected = json::parse(R"({
         "groups": [
@@ -80,7 +65,7 @@ TEST_F(CliDuplicatesTest, JsonListsTheGroupsLargestWasteFirstWithTheFigures)
 
 TEST_F(CliDuplicatesTest, MinimumSizeAndTextOutput)
 {
-    const Run r = run({"duplicates", "--min-size", "5", "C:\\Users\\me"});
+    const CliRun r = run({"duplicates", "--min-size", "5", "C:\\Users\\me"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out,
               "3 copies of 0.00 MB (5000 bytes), 0.01 MB redundant:\n"
@@ -103,7 +88,7 @@ TEST_F(CliDuplicatesTest, AFolderThatIsNotThereScansNothing)
         {{"duplicates"}, "folders"},
     };
     for (const Case& c : cases) {
-        const Run r = run(c.args);
+        const CliRun r = run(c.args);
         EXPECT_EQ(r.status, 2) << c.says;
         EXPECT_EQ(r.out, "") << c.says;
         EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
@@ -112,7 +97,7 @@ TEST_F(CliDuplicatesTest, AFolderThatIsNotThereScansNothing)
 
 TEST_F(CliDuplicatesTest, ScanJsonCarriesTheGroupsOfTheCategory)
 {
-    const Run r = run({"scan", "--json", "duplicate_files"});
+    const CliRun r = run({"scan", "--json", "duplicate_files"});
     ASSERT_EQ(r.status, 0) << r.err;
     const json j = json::parse(r.out);
     const json& category = j.at("categories").at(0);

@@ -5,6 +5,7 @@
 #include "FakePlatform.h"
 #include "FixtureTree.h"
 #include "OutputText.h"
+#include "CliRun.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -20,6 +21,7 @@
 #endif
 
 using namespace sorvane;
+using namespace sorvane::testing;
 using sorvane::testing::FakePlatform;
 using sorvane::testing::FixtureTree;
 using nlohmann::json;
@@ -29,11 +31,6 @@ namespace {
 constexpr std::uint64_t MiB = 1048576;
 constexpr const char* kPrefetch = "C:\\Windows\\Prefetch";
 
-struct CliRun {
-    int status;
-    std::string out;
-    std::string err;
-};
 
 // A stream buffer that refuses every byte, as standard output does when it
 // is a full disk or closed.
@@ -80,15 +77,7 @@ protected:
 
     CliRun run(std::vector<std::string> args, std::ostream* out_stream = nullptr)
     {
-        args.insert(args.begin(), "sorvane-cli");
-        std::vector<char*> argv;
-        for (auto& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        std::ostringstream out, err;
-        CliApp app(fake, out_stream ? *out_stream : out, err);
-        const int status = app.run(static_cast<int>(args.size()), argv.data());
-        return {status, out.str(), err.str()};
+        return run_cli(fake, std::move(args), out_stream);
     }
 };
 

@@ -1,4 +1,5 @@
 #include "CliApp.h"
+#include "CliRun.h"
 #include "FakePlatform.h"
 #include "FixtureTree.h"
 
@@ -10,6 +11,7 @@
 #include <vector>
 
 using namespace sorvane;
+using namespace sorvane::testing;
 using sorvane::testing::FakePlatform;
 using sorvane::testing::FixtureTree;
 using nlohmann::json;
@@ -18,24 +20,6 @@ namespace {
 
 const std::string kChrome = "C/Users/me/AppData/Local/Google/Chrome/User Data/Default/Cache";
 const std::string kEdge = "C/Users/me/AppData/Local/Microsoft/Edge/User Data/Default/Cache";
-
-struct CliRun {
-    int status;
-    std::string out;
-};
-
-CliRun run_cli(FakePlatform& fake, std::vector<std::string> args)
-{
-    args.insert(args.begin(), "sorvane-cli");
-    std::vector<char*> argv;
-    for (auto& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::ostringstream out, err;
-    CliApp app(fake, out, err);
-    const int status = app.run(static_cast<int>(args.size()), argv.data());
-    return {status, out.str()};
-}
 
 class CliRunningBrowser : public ::testing::Test {
 protected:
