@@ -31,6 +31,8 @@ using namespace sorvane;
 using namespace sorvane::testing;
 
 constexpr std::uint64_t MiB = 1048576;
+// How long a test waits for a worker on a small fixture before it gives up.
+constexpr int kWorkerTimeout = 60000;
 
 // Holds a worker at a known place: the worker's thread calls wait_here()
 // (from a platform hook) and stays there until the test thread opens the
@@ -202,6 +204,13 @@ struct Fixture {
     }
 
     void click(QWidget* button) { QTest::mouseClick(button, Qt::LeftButton); }
+
+    // Presses "开始扫描" and waits until the controller is idle again.
+    bool scan_and_wait()
+    {
+        click(window->scan_btn);
+        return QTest::qWaitFor([this] { return idle(); }, kWorkerTimeout);
+    }
 
     // True once the controller is idle again after a scan or a clean.
     bool idle() const

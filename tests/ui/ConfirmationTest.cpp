@@ -11,8 +11,6 @@ using namespace clean_page_testing;
 
 namespace {
 
-constexpr int kWorkerTimeout = 60000;
-
 // Takes every message box over as it is shown (before the fixture's
 // answerer sees it), notes its buttons and presses Enter on it, as a user
 // who only hits the key would.
@@ -77,8 +75,7 @@ void ConfirmationTest::enter_on_the_confirmation_does_not_clean()
     populate(f);
     MainWindow& w = f.w();
     f.show_clean_page();
-    f.click(w.scan_btn);
-    QTRY_VERIFY_WITH_TIMEOUT(f.idle(), kWorkerTimeout);
+    QVERIFY(f.scan_and_wait());
     const QString status = w.status_label->text();
 
     EnterOnEveryBox enter;
@@ -100,8 +97,7 @@ void ConfirmationTest::the_buttons_read_qts_chinese_words()
     populate(f);
     MainWindow& w = f.w();
     f.show_clean_page();
-    f.click(w.scan_btn);
-    QTRY_VERIFY_WITH_TIMEOUT(f.idle(), kWorkerTimeout);
+    QVERIFY(f.scan_and_wait());
 
     // As the start does; the catalogue comes with qttranslations5-l10n (scripts/setup.sh).
     QVERIFY2(QtTranslation::install(*qApp, QtTranslation::default_folder()),

@@ -16,7 +16,6 @@ namespace timers = single_shot_timers;
 
 namespace {
 
-constexpr int kWorkerTimeout = 60000;
 constexpr std::uint64_t GiB = 1024 * MiB;
 
 void populate(Fixture& f)

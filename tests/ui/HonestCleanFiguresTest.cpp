@@ -9,8 +9,6 @@ using namespace clean_page_testing;
 
 namespace {
 
-constexpr int kWorkerTimeout = 60000;
-
 QStringList item_texts(const QListWidget* list)
 {
     QStringList out;
@@ -38,8 +36,7 @@ void HonestCleanFiguresTest::report_only_rows_are_marked_and_left_out_of_the_est
     MainWindow& w = f.w();
     f.show_clean_page();
     f.tick_only({"prefetch", "large_files", "empty_folders", "memory_dumps"});
-    f.click(w.scan_btn);
-    QTRY_VERIFY_WITH_TIMEOUT(f.idle(), kWorkerTimeout);
+    QVERIFY(f.scan_and_wait());
 
     const QStringList items = item_texts(w.result_list);
     QVERIFY2(items.contains(QStringLiteral("📊 大型文件扫描: 400.00 MB (1 个文件) (仅报告)")), qPrintable(items.join('\n')));
@@ -76,8 +73,7 @@ void HonestCleanFiguresTest::a_clean_that_left_a_running_browser_warns()
     MainWindow& w = f.w();
     f.show_clean_page();
     f.tick_only({"browser_cache"});
-    f.click(w.scan_btn);
-    QTRY_VERIFY_WITH_TIMEOUT(f.idle(), kWorkerTimeout);
+    QVERIFY(f.scan_and_wait());
     // Measured all the same.
     QVERIFY(item_texts(w.result_list).contains(QStringLiteral("🌐 浏览器缓存: 4.00 MB (2 个文件)")));
 
@@ -93,8 +89,7 @@ void HonestCleanFiguresTest::a_clean_that_left_a_running_browser_warns()
 
     // The next clean, with nothing running, ends as usual.
     f.platform.running.clear();
-    f.click(w.scan_btn);
-    QTRY_VERIFY_WITH_TIMEOUT(f.idle(), kWorkerTimeout);
+    QVERIFY(f.scan_and_wait());
     f.boxes.answers << QMessageBox::Yes;
     f.click(w.clean_btn);
     QTRY_COMPARE_WITH_TIMEOUT(w.status_label->text(), QString("清理完成"), kWorkerTimeout);

@@ -14,7 +14,6 @@ using namespace clean_page_testing;
 
 namespace {
 
-constexpr int kWorkerTimeout = 60000;
 const std::string kTemp = "C:\\Users\\me\\AppData\\Local\\Temp";
 
 QListWidgetItem* row_of(QListWidget* list, const QString& key)
@@ -52,8 +51,7 @@ bool scan_only(Fixture& f, const std::string& key)
 {
     f.show_clean_page();
     f.tick_only({key});
-    f.click(f.w().scan_btn);
-    return QTest::qWaitFor([&f] { return f.idle(); }, kWorkerTimeout);
+    return f.scan_and_wait();
 }
 
 int row_with_path(const ReviewItemModel& model, const QString& path)
@@ -135,8 +133,7 @@ void ReviewCleanTest::unticked_items_survive_the_clean_and_the_rest_is_journaled
 
     // The choices belonged to that scan: the next one starts all ticked.
     f.file(kTemp + "\\b.tmp", 1 * MiB);
-    f.click(w.scan_btn);
-    QTRY_VERIFY_WITH_TIMEOUT(f.idle(), kWorkerTimeout);
+    QVERIFY(f.scan_and_wait());
     QVERIFY(row_of(w.result_list, "temp"));
     QVERIFY2(row_of(w.result_list, "temp")->text().endsWith(QStringLiteral("7.00 MB (4 个文件)")),
              qPrintable(row_of(w.result_list, "temp")->text()));

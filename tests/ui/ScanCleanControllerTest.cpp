@@ -14,7 +14,6 @@ using namespace clean_page_testing;
 
 namespace {
 
-constexpr int kWorkerTimeout = 60000;
 const QRegularExpression kStamp(QStringLiteral("^\\[\\d\\d:\\d\\d:\\d\\d\\] "));
 
 // The live log without its time stamps.
@@ -170,8 +169,7 @@ void ScanCleanControllerTest::large_files_are_listed_but_never_cleaned()
     MainWindow& w = f.w();
     f.show_clean_page();
     f.tick_only({"large_files"});
-    f.click(w.scan_btn);
-    QTRY_VERIFY_WITH_TIMEOUT(f.idle(), kWorkerTimeout);
+    QVERIFY(f.scan_and_wait());
 
     QVERIFY(w.large_files_text->isVisible());
     const QStringList text = w.large_files_text->toPlainText().split('\n');
@@ -198,8 +196,7 @@ void ScanCleanControllerTest::cancel_keeps_the_previous_results()
     populate(f);
     MainWindow& w = f.w();
     f.show_clean_page();
-    f.click(w.scan_btn);
-    QTRY_VERIFY_WITH_TIMEOUT(f.idle(), kWorkerTimeout);
+    QVERIFY(f.scan_and_wait());
     const QString before = describe(w.scan_results);
     const QString total_label = w.total_size_label->text();
     const QString count_label = w.file_count_label->text();
@@ -247,8 +244,7 @@ void ScanCleanControllerTest::failed_scan_is_reported_as_an_error()
     populate(f);
     MainWindow& w = f.w();
     f.show_clean_page();
-    f.click(w.scan_btn);
-    QTRY_VERIFY_WITH_TIMEOUT(f.idle(), kWorkerTimeout);
+    QVERIFY(f.scan_and_wait());
     const QString before = describe(w.scan_results);
     // The worker's end without a result, as a scan that broke off sends it.
     w.log_text->show();
@@ -327,8 +323,7 @@ void ScanCleanControllerTest::closing_waits_for_a_scan_and_refuses_during_a_clea
     f.show_clean_page();
 
     // A clean is never interrupted: the window stays.
-    f.click(w.scan_btn);
-    QTRY_VERIFY_WITH_TIMEOUT(f.idle(), kWorkerTimeout);
+    QVERIFY(f.scan_and_wait());
     f.hold_at("C:\\Windows\\Prefetch");
     f.boxes.answers << QMessageBox::Yes;
     f.click(w.clean_btn);
