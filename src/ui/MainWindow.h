@@ -161,6 +161,8 @@ private:
     // double-click on the row); what the user unticks is kept from the clean.
     void review_category(const std::string& key);
     void note_review_on_row(const std::string& key);
+    // Drops the ticks of the last scan's reviews, and the item lists they
+    // keep alive: done whenever the scan's results go.
     void clear_review_choices();
     // The clean's estimate of one category, in MiB: what stays ticked.
     double estimate_mb(const std::string& key) const;

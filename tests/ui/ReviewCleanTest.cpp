@@ -71,6 +71,7 @@ private slots:
     void unticked_items_survive_the_clean_and_the_rest_is_journaled();
     void the_recycle_bin_row_shows_its_items_without_ticks_to_change();
     void open_folder_shows_the_current_item_or_says_why_not();
+    void a_new_scan_starts_with_everything_ticked();
 };
 
 void ReviewCleanTest::unticked_items_survive_the_clean_and_the_rest_is_journaled()
@@ -211,6 +212,34 @@ void ReviewCleanTest::open_folder_shows_the_current_item_or_says_why_not()
     w.result_list->setFocus();
     QTest::keyClick(w.result_list, Qt::Key_Return);
     QCOMPARE(f.platform.shown_paths().size(), std::size_t{1});
+}
+
+// The choices belong to the scan they were made on: the next scan's lists
+// start all ticked, and its clean is asked about all of it.
+void ReviewCleanTest::a_new_scan_starts_with_everything_ticked()
+{
+    Fixture f;
+    f.file(kTemp + "\\a.tmp", 1 * MiB);
+    f.file(kTemp + "\\b.tmp", 2 * MiB);
+    MainWindow& w = f.w();
+    QVERIFY(scan_only(f, "temp"));
+    when_review_opens([](ReviewDialog& dialog) {
+        dialog.model()->set_shown_ticked(false);
+        dialog.findChild<QPushButton*>("review_accept")->click();
+    });
+    QListWidgetItem* row = row_of(w.result_list, "temp");
+    QVERIFY(row);
+    QTest::mouseClick(w.result_list->viewport(), Qt::LeftButton, {},
+                      ReviewRowDelegate::button_rect(w.result_list->visualItemRect(row)).center());
+    QVERIFY(row->text().endsWith(QStringLiteral(" (保留 2 项)")));
+
+    QVERIFY(f.scan_and_wait());
+    row = row_of(w.result_list, "temp");
+    QVERIFY(row);
+    QVERIFY2(row->text().endsWith(QStringLiteral("3.00 MB (2 个文件)")), qPrintable(row->text()));
+    f.click(w.clean_btn);
+    QCOMPARE(f.boxes.seen.size(), 1);
+    QCOMPARE(f.boxes.seen[0].text, QStringLiteral("确定要清理选中的 1 个项目吗？\n预计可释放 3.00 MB 空间。"));
 }
 
 QTEST_MAIN(ReviewCleanTest)
