@@ -74,10 +74,8 @@ bool ends_with(const std::string& text, const std::string& suffix)
 std::string ascii_lower(const std::string& text)
 {
     std::string out = text;
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    }
+    for (char& c : out)
+        c = ascii_lower(c);
     return out;
 }
 

@@ -24,6 +24,10 @@ bool is_absolute(const std::string& path);
 bool ends_with(const std::string& text, const std::string& suffix);
 // Lower-cases ASCII letters only; other bytes are left as they are.
 std::string ascii_lower(const std::string& text);
+inline char ascii_lower(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 }  // namespace WindowsPath
 

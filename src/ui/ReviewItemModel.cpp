@@ -3,6 +3,7 @@
 #include "CleanerRecords.h"
 #include "SizeFormat.h"
 #include "WallClock.h"
+#include "WindowsPath.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -40,10 +41,7 @@ private:
     bool on_;
 };
 
-char ascii_lower(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
+using WindowsPath::ascii_lower;
 
 // Letters A-Z compared without case, everything else byte by byte: in UTF-8
 // that is the order of the characters.
