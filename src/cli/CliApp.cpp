@@ -351,6 +351,10 @@ int CliApp::run_clean(const std::string& drive_option, const std::vector<std::st
     if (!resolve(cleaner, drive_option, keys, true))
         return 2;
     const std::string drive = cleaner.current_drive();
+    // The empty folders as they are before any category runs: a folder that
+    // an earlier category of this same clean empties is no clutter.
+    if (std::find(keys.begin(), keys.end(), "empty_folders") != keys.end())
+        cleaner.set_empty_folders_found(cleaner.find_empty_folders());
     // Said once, on the error stream; the clean goes on without the journal.
     const std::unique_ptr<CleanJournal> journal =
         CleanJournal::open_in_program_folder(platform_, [this](const SysError& error) {

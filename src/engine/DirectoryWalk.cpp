@@ -53,12 +53,12 @@ void DirectoryWalk::top_down(const std::string& root, const Visitor& visit)
         top_down_serial(root, visit);
 }
 
-void DirectoryWalk::bottom_up(const std::string& root, const Visitor& visit)
+void DirectoryWalk::bottom_up(const std::string& root, const Visitor& visit, const Enter& enter)
 {
     if (reading_threads_ > 1)
-        bottom_up_parallel(root, visit);
+        bottom_up_parallel(root, visit, enter);
     else
-        bottom_up_serial(root, visit);
+        bottom_up_serial(root, visit, enter);
 }
 
 void DirectoryWalk::top_down_serial(const std::string& root, const Visitor& visit)
@@ -81,7 +81,7 @@ void DirectoryWalk::top_down_serial(const std::string& root, const Visitor& visi
     }
 }
 
-void DirectoryWalk::bottom_up_serial(const std::string& root, const Visitor& visit)
+void DirectoryWalk::bottom_up_serial(const std::string& root, const Visitor& visit, const Enter& enter)
 {
     struct Frame {
         Directory dir;
@@ -99,7 +99,10 @@ void DirectoryWalk::bottom_up_serial(const std::string& root, const Visitor& vis
             return;
         Frame& top = stack.back();
         if (top.next_child < top.dir.subdirs.size()) {
-            const std::string child = WindowsPath::join(top.dir.path, top.dir.subdirs[top.next_child++].name);
+            const DirEntry& sub = top.dir.subdirs[top.next_child++];
+            if (enter && !enter(top.dir, sub))
+                continue;
+            const std::string child = WindowsPath::join(top.dir.path, sub.name);
             auto listed = list(child);
             if (listed)
                 stack.push_back({std::move(*listed), 0});
@@ -140,22 +143,24 @@ void DirectoryWalk::top_down_parallel(const std::string& root, const Visitor& vi
     }
 }
 
-void DirectoryWalk::bottom_up_parallel(const std::string& root, const Visitor& visit)
+void DirectoryWalk::bottom_up_parallel(const std::string& root, const Visitor& visit, const Enter& enter)
 {
     struct Frame {
         Directory dir;
-        std::vector<WalkReadAhead::Ticket> children;  // one per subdir, in order
+        std::vector<WalkReadAhead::Ticket> children;  // one per subdir entered, in order
         std::size_t next_child = 0;
     };
     WalkReadAhead ahead([this](const std::string& path) { return list(path); }, reading_threads_ - 1,
                         kReadAheadPerThread * reading_threads_, cancel_);
-    // Every subfolder of a listed folder will be entered: announce them all,
-    // in the order they are entered.
-    const auto frame_of = [&ahead](Directory dir) {
+    // Every subfolder of a listed folder that the walk enters will be
+    // entered: announce them all, in the order they are entered.
+    const auto frame_of = [&ahead, &enter](Directory dir) {
         std::vector<std::string> children;
         children.reserve(dir.subdirs.size());
-        for (const DirEntry& sub : dir.subdirs)
-            children.push_back(WindowsPath::join(dir.path, sub.name));
+        for (const DirEntry& sub : dir.subdirs) {
+            if (!enter || enter(dir, sub))
+                children.push_back(WindowsPath::join(dir.path, sub.name));
+        }
         Frame frame{std::move(dir), ahead.announce(std::move(children)), 0};
         return frame;
     };

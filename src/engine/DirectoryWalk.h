@@ -37,6 +37,10 @@ public:
 
     // Returning false from a visitor ends the whole walk at once.
     using Visitor = std::function<bool(Directory&)>;
+    // Whether a bottom-up walk goes into a subfolder of a listed folder. A
+    // subfolder it does not enter is never listed, yet stays among its
+    // parent's subdirs.
+    using Enter = std::function<bool(const Directory& parent, const DirEntry& subdir)>;
 
     // `with_details` asks the listing for sizes, times and attributes.
     // `reading_threads` above 1 lists on that many threads: the caller's and
@@ -54,8 +58,9 @@ public:
     // Each directory before its subdirectories; the visitor may erase entries
     // from `subdirs` so that they are not entered.
     void top_down(const std::string& root, const Visitor& visit);
-    // Each directory after all of its subdirectories.
-    void bottom_up(const std::string& root, const Visitor& visit);
+    // Each directory after all of its subdirectories (those that `enter`
+    // lets the walk into, when it is given).
+    void bottom_up(const std::string& root, const Visitor& visit, const Enter& enter = {});
 
     // One listing, sorted the same way. Fails as the listing fails.
     Result<Directory> list(const std::string& path);
@@ -66,9 +71,9 @@ public:
 private:
     bool canceled() const { return cancel_ && cancel_->load(); }
     void top_down_serial(const std::string& root, const Visitor& visit);
-    void bottom_up_serial(const std::string& root, const Visitor& visit);
+    void bottom_up_serial(const std::string& root, const Visitor& visit, const Enter& enter);
     void top_down_parallel(const std::string& root, const Visitor& visit);
-    void bottom_up_parallel(const std::string& root, const Visitor& visit);
+    void bottom_up_parallel(const std::string& root, const Visitor& visit, const Enter& enter);
 
     PlatformServices& platform_;
     bool with_details_;

@@ -3,6 +3,7 @@
 #include "ByteTotal.h"
 #include "CleanerRecords.h"
 #include "PlatformServices.h"
+#include "EmptyFolderRules.h"
 #include "PreciousFolders.h"
 
 #include <atomic>
@@ -12,6 +13,7 @@
 #include <iostream>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -73,6 +75,9 @@ public:
     // The user's folder without AppData on the system drive, the whole drive
     // otherwise; cancelled by cancel_scan().
     ScanResult scan_duplicate_files(const std::string& drive_letter = {});
+    // The empty folders of the user's own area that the clean would remove
+    // (see find_empty_folders), counted and handed to the item sink;
+    // cancelled by cancel_scan().
     ScanResult scan_empty_folders();
     ScanResult scan_software_cache();
     ScanResult scan_memory_dumps();
@@ -105,7 +110,24 @@ public:
     CleanResult clean_old_updates();
     CleanResult clean_software_cache();
     CleanResult clean_memory_dumps();
+    // Removes the folders of set_empty_folders_found() that
+    // find_empty_folders() still gives, deepest first.
     CleanResult clean_empty_folders();
+
+    // The folders the empty-folder clean would remove now, deepest first:
+    // those of the home (AppData and the other folders the rules leave
+    // alone not entered) that hold nothing, or only such folders, and that
+    // no rule keeps, nor holds a kept one (see EmptyFolderRules; a folder a
+    // link in the home leads to is kept too). None when the home is missing
+    // or is no single user's folder (a drive, Users, the system...).
+    std::vector<std::string> find_empty_folders();
+    // The folders that were empty when the user was shown what would go:
+    // the items of the scan the clean follows, or find_empty_folders() taken
+    // before anything else of the same clean ran. Only these are removed,
+    // and only while they are still empty: a folder emptied since (by the
+    // same clean moving duplicates away, say) stays. Until it is given, the
+    // empty-folder clean removes nothing.
+    void set_empty_folders_found(const std::vector<std::string>& paths);
 
     // Every scan hands each item it counts to `sink`, in the scan's order,
     // until the sink is cleared. The items of a category add up to exactly
@@ -163,9 +185,17 @@ private:
     std::optional<std::string> resolve_location(const std::optional<std::string>& path);
     // The same, for a location that must be a folder.
     std::optional<std::string> resolve_directory(const std::optional<std::string>& path);
-    // The folders that no clean empties, with the home folder and the
-    // system's Windows folder in their resolved forms too.
+    // A path as named and, when it differs, where it really lies; nothing
+    // for a path that is not absolute.
+    std::vector<std::string> both_forms(const std::optional<std::string>& path);
+    std::vector<std::string> both_forms(const std::vector<std::string>& paths);
+    // The folders that no clean empties: the home folder, the system's
+    // Windows folder and the user's known folders, in their resolved forms too.
     PreciousFolders precious_folders();
+    // Why an existing folder must not be emptied, from its place and the
+    // names of its own subfolders; nullopt when it may be.
+    std::optional<PreciousFolders::Finding> precious_finding(const PreciousFolders& precious,
+                                                             const std::string& folder);
 
     // What lies at a location, looked at without following it: nullopt when
     // nothing is there or it cannot be queried. A link reports itself as a
@@ -210,9 +240,15 @@ private:
     // Links are left where they are. What cannot be removed is counted as
     // failed. The location itself always stays.
     void empty_location(const std::optional<std::string>& location, bool prune_emptied, Tally& tally);
-    // Removes the folders below `top` (and `top` itself unless it is kept)
-    // that hold nothing, deepest first.
-    void remove_empty_folders(const std::string& top, bool keep_top, Tally& tally);
+    // The home folder where it really lies, when the empty-folder scan and
+    // clean may walk it; otherwise nullopt, with the reason in `refused`
+    // when the home is a folder that is no single user's own.
+    std::optional<std::string> empty_folder_home(std::optional<PreciousFolders::Finding>& refused);
+    EmptyFolderRules empty_folder_rules(const std::string& home);
+    std::vector<std::string> find_empty_folders(const std::string& home, bool cancellable);
+    // A path as named and where it finally leads, for keeping what a
+    // setting or a link points at.
+    std::vector<std::string> named_and_final(const std::optional<std::string>& path);
     // Whether a program of this executable name runs for the user, by one
     // snapshot taken at the start of a clean.
     static bool program_running(const std::vector<std::string>& running, const std::string& executable);
@@ -226,6 +262,7 @@ private:
     std::string c_drive_;
     std::string current_drive_;
     std::atomic<bool> scan_canceled_{false};
+    std::unordered_set<std::string> empty_folders_found_;
 };
 
 }  // namespace sorvane

@@ -175,10 +175,11 @@ std::vector<std::string> DiskCleaner::temp_clean_locations()
 
     // Every file below a location is removed, so a value from the
     // environment is taken at its word only when it names no folder that
-    // must never be emptied: a whole drive, the profile, the system, the
-    // programs, the user's own files. Each such value is logged once, with
-    // the reason; a relative value or a network share is no place on a
-    // drive and is passed over as well.
+    // must never be emptied, nor one that holds such a folder: a whole
+    // drive, a profile, the programs' data, the system, the programs, the
+    // user's own files. Each such value is logged once, with the reason; a
+    // relative value or a network share is no place on a drive and is
+    // passed over as well.
     const PreciousFolders precious = precious_folders();
     std::vector<std::string> locations;
     std::vector<std::string> passed_over;
@@ -190,19 +191,19 @@ std::vector<std::string> DiskCleaner::temp_clean_locations()
         const std::string normalized = WindowsPath::normalize_absolute(c);
         if (std::find(passed_over.begin(), passed_over.end(), normalized) != passed_over.end())
             continue;
-        std::optional<PreciousFolders::Kind> kind;
+        std::optional<PreciousFolders::Finding> found;
         std::optional<std::string> resolved;
         if (!normalized.empty()) {
-            kind = precious.kind_of(normalized);
-            if (!kind) {
+            found = precious.find(normalized);
+            if (!found) {
                 resolved = resolve_directory(normalized);
                 if (resolved)
-                    kind = precious.kind_of(*resolved);
+                    found = precious_finding(precious, *resolved);
             }
         }
-        if (kind) {
+        if (found) {
             passed_over.push_back(normalized);
-            console() << "清理临时文件: 跳过 " << c << "（" << PreciousFolders::reason(*kind) << "）" << std::endl;
+            console() << "清理临时文件: 跳过 " << c << "（" << PreciousFolders::reason(*found) << "）" << std::endl;
             continue;
         }
         if (resolved && std::find(locations.begin(), locations.end(), *resolved) == locations.end())

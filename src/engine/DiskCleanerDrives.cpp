@@ -42,9 +42,10 @@ std::vector<std::string> DiskCleaner::category_drives(const std::string& key, co
     } else if (key == "large_files") {
         if (!cleaning)
             paths.push_back(drive);
-    } else if (key == "recycle_bin" || key == "empty_folders") {
+    } else if (key == "recycle_bin") {
         paths = all_drives_;
-    } else if (key == "downloads" || key == "thumbnails" || key == "browser_cache" || key == "software_cache") {
+    } else if (key == "downloads" || key == "thumbnails" || key == "browser_cache" || key == "software_cache" ||
+               key == "empty_folders") {
         if (home)
             paths.push_back(*home);
     } else if (key == "system_cache" || key == "memory_dumps") {

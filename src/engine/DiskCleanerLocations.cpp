@@ -31,26 +31,60 @@ std::optional<std::string> DiskCleaner::resolve_directory(const std::optional<st
     return resolved;
 }
 
+std::vector<std::string> DiskCleaner::both_forms(const std::optional<std::string>& path)
+{
+    std::vector<std::string> forms;
+    if (!path)
+        return forms;
+    const std::string normalized = WindowsPath::normalize_absolute(*path);
+    if (normalized.empty())
+        return forms;
+    forms.push_back(normalized);
+    if (auto real = platform_.resolve_location(normalized)) {
+        const std::string r = WindowsPath::normalize_absolute(*real);
+        if (!r.empty() && r != normalized)
+            forms.push_back(r);
+    }
+    return forms;
+}
+
+std::vector<std::string> DiskCleaner::both_forms(const std::vector<std::string>& paths)
+{
+    std::vector<std::string> forms;
+    for (const std::string& path : paths) {
+        std::vector<std::string> each = both_forms(std::optional<std::string>(path));
+        forms.insert(forms.end(), each.begin(), each.end());
+    }
+    return forms;
+}
+
 PreciousFolders DiskCleaner::precious_folders()
 {
     // Each anchor as it is named and where it really lies, so that a
     // location named either way is known for what it is.
-    const auto both_forms = [this](const std::optional<std::string>& path) {
-        std::vector<std::string> forms;
-        if (!path)
-            return forms;
-        const std::string normalized = WindowsPath::normalize_absolute(*path);
-        if (normalized.empty())
-            return forms;
-        forms.push_back(normalized);
-        if (auto real = platform_.resolve_location(normalized)) {
-            const std::string r = WindowsPath::normalize_absolute(*real);
-            if (!r.empty() && r != normalized)
-                forms.push_back(r);
+    const KnownFolders known = platform_.known_folders();
+    PreciousFolders::Places places;
+    places.homes = both_forms(platform_.home_directory());
+    places.windows_folders = both_forms(system_path("Windows"));
+    places.personal = both_forms(known.personal);
+    places.program_data = both_forms(known.program_data);
+    return PreciousFolders(places);
+}
+
+std::optional<PreciousFolders::Finding> DiskCleaner::precious_finding(const PreciousFolders& precious,
+                                                                      const std::string& folder)
+{
+    if (auto found = precious.find(folder))
+        return found;
+    // What lies directly inside, by name: one listing, never a walk.
+    std::vector<std::string> subfolders;
+    if (auto entries = platform_.list_directory(folder, false)) {
+        for (const DirEntry& e : *entries) {
+            if (e.type == EntryType::Directory)
+                subfolders.push_back(e.name);
         }
-        return forms;
-    };
-    return PreciousFolders(both_forms(platform_.home_directory()), both_forms(system_path("Windows")));
+    }
+    return precious.find(folder, subfolders);
 }
 
 }  // namespace sorvane

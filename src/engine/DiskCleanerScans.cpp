@@ -261,37 +261,6 @@ ScanResult DiskCleaner::scan_old_updates()
     return scan_summary(tally);
 }
 
-ScanResult DiskCleaner::scan_empty_folders()
-{
-    // Reading every folder of every drive takes minutes on a real system:
-    // a cancel stops it between two folders, as it stops the large-file scan
-    // (and, like that scan, a cancel meant for an earlier scan is forgotten).
-    scan_canceled_.store(false);
-    std::int64_t empty_folders = 0;
-    DirectoryWalk walk(platform_, false, DirectoryWalk::hardware_threads());
-    // The reading threads stop too, not only the visits: a cancel must not
-    // let them read ahead through the rest of the drive.
-    walk.set_cancel_flag(&scan_canceled_);
-    for (const std::string& root : all_drives_) {
-        if (scan_canceled_.load())
-            break;
-        if (!platform_.drive_exists(root))
-            continue;
-        walk.bottom_up(root, [&](DirectoryWalk::Directory& dir) {
-            // A link or a device inside makes a folder non-empty, as it would
-            // to the user looking at it.
-            if (dir.empty()) {
-                ++empty_folders;
-                emit_item(ScanItem{dir.path, 0, std::nullopt, true});
-            }
-            return !scan_canceled_.load();
-        });
-    }
-    ScanSummary summary;
-    summary.count = empty_folders;
-    return summary;
-}
-
 ScanResult DiskCleaner::scan_software_cache()
 {
     Tally tally;

@@ -1,33 +1,12 @@
-// The cleans of software caches, memory dumps and empty folders.
+// The cleans of software caches and memory dumps.
 #include "DiskCleaner.h"
 
 #include "DirectoryWalk.h"
 #include "WindowsPath.h"
 
 #include <algorithm>
-#include <set>
 
 namespace sorvane {
-
-namespace {
-
-// Folders of the profile that Windows and programs expect to find even when
-// they are empty. Compared without case, as Windows names them.
-const char* const kKnownFolders[] = {
-    "desktop",  "documents", "downloads", "pictures",    "music",      "videos",   "favorites",
-    "links",    "contacts",  "searches",  "saved games", "3d objects", "onedrive",
-};
-
-bool is_known_folder(const std::string& name)
-{
-    const std::string lower = WindowsPath::ascii_lower(name);
-    if (std::find(std::begin(kKnownFolders), std::end(kKnownFolders), lower) != std::end(kKnownFolders))
-        return true;
-    // A work or school account syncs into "OneDrive - <organisation>".
-    return lower.rfind("onedrive - ", 0) == 0;
-}
-
-}  // namespace
 
 void DiskCleaner::empty_location(const std::optional<std::string>& location, bool prune_emptied, Tally& tally)
 {
@@ -74,54 +53,6 @@ CleanResult DiskCleaner::clean_memory_dumps()
     // Windows writes the next dumps into these folders: they stay.
     empty_location(system_path("Windows\\Minidump"), false, tally);
     empty_location(home_path("AppData\\Local\\CrashDumps"), false, tally);
-    return clean_summary(tally);
-}
-
-void DiskCleaner::remove_empty_folders(const std::string& top, bool keep_top, Tally& tally)
-{
-    // Folders this clean removed: a parent whose only entries they were is
-    // empty now, though its listing, taken before them, still names them.
-    std::set<std::string> gone;
-    DirectoryWalk walk(platform_, false);
-    walk.bottom_up(top, [&](DirectoryWalk::Directory& dir) {
-        if (keep_top && dir.path == top)
-            return true;
-        // A link, a device or an entry of any other kind keeps a folder;
-        // so does a subfolder that could not be listed or removed.
-        if (!dir.files.empty() || !dir.others.empty())
-            return true;
-        for (const DirEntry& sub : dir.subdirs) {
-            if (!gone.count(WindowsPath::join(dir.path, sub.name)))
-                return true;
-        }
-        // The system re-checks at this moment and refuses a folder that is
-        // no longer empty: nothing is ever removed with what it holds.
-        const Status step = platform_.remove_directory(dir.path);
-        if (step)
-            gone.insert(dir.path);
-        tally.record(step, 0);
-        return true;
-    });
-}
-
-CleanResult DiskCleaner::clean_empty_folders()
-{
-    // Only the user's own area: empty folders elsewhere on a Windows drive
-    // are often placeholders the system or a program relies on.
-    Tally tally;
-    const auto home = resolve_directory(platform_.home_directory());
-    if (!home)
-        return clean_summary(tally);
-    DirectoryWalk walk(platform_, false);
-    const auto listed = walk.list(*home);
-    if (!listed)
-        return clean_summary(tally);
-    for (const DirEntry& sub : listed->subdirs) {
-        // AppData belongs to the programs, whose folders may be empty on purpose.
-        if (WindowsPath::ascii_lower(sub.name) == "appdata")
-            continue;
-        remove_empty_folders(WindowsPath::join(*home, sub.name), is_known_folder(sub.name), tally);
-    }
     return clean_summary(tally);
 }
 

@@ -124,6 +124,7 @@ std::optional<std::string> RemovalGate::environment_variable(const std::string& 
 
 std::optional<std::string> RemovalGate::home_directory() { return inner_.home_directory(); }
 std::string RemovalGate::system_temp_directory() { return inner_.system_temp_directory(); }
+KnownFolders RemovalGate::known_folders() { return inner_.known_folders(); }
 Result<std::string> RemovalGate::executable_directory() { return inner_.executable_directory(); }
 
 Status RemovalGate::set_working_directory(const std::string& native_path)
@@ -182,6 +183,7 @@ Status RemovalGate::clear_read_only(const std::string& path)
 }
 
 Result<std::string> RemovalGate::resolve_location(const std::string& path) { return inner_.resolve_location(path); }
+Result<std::string> RemovalGate::final_location(const std::string& path) { return inner_.final_location(path); }
 
 bool RemovalGate::environment_variable_set(const std::string& name) { return inner_.environment_variable_set(name); }
 

@@ -53,6 +53,7 @@ public:
     std::optional<std::string> environment_variable(const std::string& name) override;
     std::optional<std::string> home_directory() override;
     std::string system_temp_directory() override;
+    KnownFolders known_folders() override;
     Result<std::string> executable_directory() override;
     Status set_working_directory(const std::string& native_path) override;
 
@@ -62,6 +63,7 @@ public:
     Status remove_directory(const std::string& path) override;
     Status clear_read_only(const std::string& path) override;
     Result<std::string> resolve_location(const std::string& path) override;
+    Result<std::string> final_location(const std::string& path) override;
     bool environment_variable_set(const std::string& name) override;
     Result<std::unique_ptr<ReadableFile>> open_for_reading(const std::string& path) override;
     // Moving a copy to the bin is a removal from its place: it is journaled

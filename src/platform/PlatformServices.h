@@ -73,6 +73,19 @@ struct RecycleBinEmptying {
     std::optional<SysError> error;     // the first reason something stayed
 };
 
+// The folders the system keeps for the current user, each where the system
+// says it lies now: a folder the user moved is given where it went. Windows
+// form; a folder the system cannot name, or one that lies on no drive, is
+// left out. Whether it exists does not matter: callers compare places.
+struct KnownFolders {
+    // The user's own files: Desktop, Documents, Downloads, Pictures, Music,
+    // Videos and the other folders of that kind, OneDrive.
+    std::vector<std::string> personal;
+    // Where programs keep the user's settings and data: AppData's Roaming,
+    // Local and LocalLow.
+    std::vector<std::string> program_data;
+};
+
 // The operating system as the rest of the program sees it. One implementation
 // is compiled in (Win32, or the Linux stand-in driven by SORVANE_DRIVES); tests
 // replace it with a fake that injects faults.
@@ -134,6 +147,7 @@ public:
     virtual std::optional<std::string> environment_variable(const std::string& name) = 0;
     virtual std::optional<std::string> home_directory() = 0;
     virtual std::string system_temp_directory() = 0;
+    virtual KnownFolders known_folders() = 0;
     // The process's own places, as paths of the host system (the same thing on
     // Windows; native paths on Linux, where the program itself usually lies on
     // no mapped drive).
@@ -172,6 +186,14 @@ public:
     // without following anything, so what is measured there is what is removed.
     // `path` must be absolute and normalised (no "." or ".." components).
     virtual Result<std::string> resolve_location(const std::string& path) = 0;
+    // Where a path finally leads when a program opens it: every link and
+    // junction on the way is followed, the path's own last component's too.
+    // The final path in Windows form (drive letter, long names). An error
+    // when nothing is there or it lies where no drive letter reaches. Only
+    // for learning which folder a link or a setting points at: nothing is
+    // measured or removed through it. `path` must be absolute and
+    // normalised.
+    virtual Result<std::string> final_location(const std::string& path) = 0;
     // Whether an environment variable is present at all, even set to nothing
     // (environment_variable() gives nullopt for both).
     virtual bool environment_variable_set(const std::string& name) = 0;

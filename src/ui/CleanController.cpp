@@ -103,6 +103,10 @@ void MainWindow::clean_files()
     if (!kept.empty())
         append_live_log(QStringLiteral("保留 %1 个已取消勾选的项目").arg(kept.size()));
     clean_thread->set_exclusions(std::move(kept));
+    // Empty folders go only as the scan found them: not one that the same
+    // clean empties on its way (duplicates moved away, say).
+    if (const CategoryResult* folders = scan_results.find("empty_folders"))
+        clean_thread->set_empty_folders_found(folders->items);
     connect(clean_thread, &CleanThread::clean_progress, this, &MainWindow::on_clean_progress);
     connect(clean_thread, &CleanThread::clean_finished, this, &MainWindow::on_clean_finished);
     connect(clean_thread, &CleanThread::clean_log, this, &MainWindow::on_clean_log);

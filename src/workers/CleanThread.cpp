@@ -74,6 +74,16 @@ void CleanThread::clean_all()
 {
     // Before anything is removed: a kept path must be kept from the first removal on.
     gate.set_exclusions(std::move(exclusions));
+    // The folders the user was shown as empty, taken from the scan on this
+    // thread (a long list takes a moment to copy).
+    if (empty_folders_found) {
+        std::vector<std::string> folders;
+        for (std::size_t i = 0; i < empty_folders_found->size(); ++i) {
+            if (empty_folders_found->is_folder(i))
+                folders.push_back(empty_folders_found->path(i));
+        }
+        cleaner.set_empty_folders_found(folders);
+    }
     const int total = static_cast<int>(items_to_clean.size());
     log(QStringLiteral("[系统] 开始清理任务，目标磁盘: ") + text(cleaner.current_drive()));
     log(QStringLiteral("[系统] 共 %1 个清理项目").arg(total));

@@ -1,8 +1,9 @@
 #pragma once
 
 #include "DiskCleaner.h"
-#include "RemovalGate.h"
 #include "DuplicateSelection.h"
+#include "RemovalGate.h"
+#include "ScanItemStore.h"
 
 #include <QString>
 #include <QThread>
@@ -29,6 +30,10 @@ public:
     // Paths the user unticked in a review: each is kept, with everything
     // below it, whichever category would remove it. Set before start().
     void set_exclusions(std::vector<std::string> paths) { exclusions = std::move(paths); }
+    // The items of the scan of empty folders that this clean follows: only
+    // those folders, and only while they are still empty, are removed.
+    // Set before start(); none given removes no folder.
+    void set_empty_folders_found(std::shared_ptr<const ScanItemStore> items) { empty_folders_found = std::move(items); }
 
 signals:
     void clean_progress(int percent, const QString& message);
@@ -54,6 +59,7 @@ private:
     // Handed to the gate on this worker's thread: a long list takes a moment
     // to index, which the window must not wait for.
     std::vector<std::string> exclusions;
+    std::shared_ptr<const ScanItemStore> empty_folders_found;
 };
 
 }  // namespace sorvane

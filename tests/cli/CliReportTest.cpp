@@ -200,12 +200,14 @@ TEST_F(CliReportTest, EachCategorySaysTheDriveItActedOn)
         {"old_updates", json{"C:\\"}},
         {"memory_dumps", json{"C:\\"}},
         {"downloads", json{"C:\\"}},     // the profile's drive
+        {"empty_folders", json{"C:\\"}},
         {"recycle_bin", json{"C:\\", "D:\\"}},
         {"large_files", json{"D:\\"}},
         {"duplicate_files", json::array()},
     };
     const CliRun scan = run({"scan", "--json", "--drive", "D:", "temp", "prefetch", "windows_logs", "old_updates",
-                             "memory_dumps", "downloads", "recycle_bin", "large_files", "duplicate_files"});
+                             "memory_dumps", "downloads", "recycle_bin", "large_files", "duplicate_files",
+                             "empty_folders"});
     ASSERT_EQ(scan.status, 0) << scan.err;
     const json js = json::parse(scan.out);
     EXPECT_EQ(js["drive"], "D:\\");

@@ -15,11 +15,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// sorvane-cli with this drive map and TEMP, and no other temporary folder.
-ProgramRun cli(const std::string& drives, const std::string& temp, const std::string& args)
+// sorvane-cli with this drive map and TEMP, and no other temporary folder;
+// with `home`, that home folder.
+ProgramRun cli(const std::string& drives, const std::string& temp, const std::string& args,
+               const std::string& home = {})
 {
     return run_program("env -u TMP -u APPDATA -u TMPDIR -u USERPROFILE SORVANE_DRIVES=" + shell_quote(drives) +
-                       " TEMP=" + shell_quote(temp) + " " + shell_quote(SORVANE_CLI_PATH) + " " + args);
+                       " TEMP=" + shell_quote(temp) + (home.empty() ? std::string() : " HOME=" + shell_quote(home)) +
+                       " " + shell_quote(SORVANE_CLI_PATH) + " " + args);
 }
 
 }  // namespace
@@ -59,16 +62,17 @@ TEST(DriveMapProgram, EveryWarningOfAUsableMapIsShown)
 TEST(DriveMapProgram, ADriveMappedThroughALinkIsTheFolderBehindIt)
 {
     FixtureTree tree;
-    tree.make_dir("real/empty-1");
-    tree.make_dir("real/full/empty-2");
+    tree.make_dir("real/home/empty-1");
+    tree.make_dir("real/home/full/empty-2");
     tree.write_file("real/Temp/old.tmp", 10);
     tree.make_dir("elsewhere/empty-but-not-ours");
     fs::create_directory_symlink(tree.native("real"), tree.native("drive-link"));
     // Below the drive's root links stay links: never entered.
-    fs::create_directory_symlink(tree.native("elsewhere"), tree.native("real/full/to-elsewhere"));
+    fs::create_directory_symlink(tree.native("elsewhere"), tree.native("real/home/full/to-elsewhere"));
     const std::string map = "C=" + tree.native("drive-link").string();
 
-    const ProgramRun scan = cli(map, tree.native("drive-link/Temp").string(), "scan --json --drive C: empty_folders temp");
+    const ProgramRun scan = cli(map, tree.native("drive-link/Temp").string(), "scan --json --drive C: empty_folders temp",
+                                tree.native("drive-link/home").string());
     ASSERT_EQ(scan.status, 0) << scan.err;
     const auto j = nlohmann::json::parse(scan.out);
     ASSERT_EQ(j["categories"].size(), 2u);

@@ -40,12 +40,14 @@ class EmptyFolderScanCancel : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        for (char letter : {'C', 'D'}) {
-            const std::string drive(1, letter);
-            tree.make_dir(drive);
-            platform.map_drive(letter, tree.windows_path(drive));
-            for (int i = 0; i < kPerDrive; ++i)
-                tree.make_dir(drive + "\\full" + std::to_string(i) + "\\empty");
+        tree.make_dir("C");
+        platform.map_drive('C', tree.windows_path("C"));
+        platform.set_home(std::string("C:\\Users\\me"));
+        // Each group folder holds a file: only its empty folder counts.
+        for (int i = 0; i < kGroups; ++i) {
+            const std::string group = "C\\Users\\me\\full" + std::to_string(i);
+            tree.make_dir(group + "\\empty");
+            tree.write_file(group + "\\file");
         }
     }
 
@@ -68,44 +70,26 @@ protected:
         return {platform.listed.size() - cancelled_after, result.ok() ? result->count : -1};
     }
 
-    bool listed_on(char letter) const
-    {
-        for (const std::string& p : platform.listed) {
-            if (p[0] == letter)
-                return true;
-        }
-        return false;
-    }
-
-    static constexpr int kPerDrive = 20;
+    static constexpr int kGroups = 40;
     FixtureTree tree;
     ListingPlatform platform;
 };
 
 }  // namespace
 
-TEST_F(EmptyFolderScanCancel, ACancelInsideTheFirstDriveStopsAtOnceAndSkipsTheOthers)
+TEST_F(EmptyFolderScanCancel, ACancelStopsTheWalkAtOnce)
 {
-    const auto [listed_after, count] = scan_cancelled_at("C:\\full");
-    // At most what was already under way is finished: the rest of the drive
-    // (about forty folders) and the next drive are never read.
+    const auto [listed_after, count] = scan_cancelled_at("C:\\Users\\me\\full");
+    // At most what was already under way is finished: the rest of the home
+    // (about eighty folders) is never read.
     EXPECT_LT(listed_after, 10u);
-    EXPECT_FALSE(listed_on('D'));
-    EXPECT_LT(count, kPerDrive / 2);
-}
-
-TEST_F(EmptyFolderScanCancel, ACancelInALaterDriveKeepsWhatEarlierDrivesCounted)
-{
-    const auto [listed_after, count] = scan_cancelled_at("D:\\full");
-    EXPECT_LT(listed_after, 10u);
-    EXPECT_GE(count, kPerDrive);
-    EXPECT_LT(count, kPerDrive + kPerDrive / 2);
+    EXPECT_LT(count, kGroups / 2);
 }
 
 TEST_F(EmptyFolderScanCancel, ACancelMeantForAnEarlierScanIsForgotten)
 {
     DiskCleaner cleaner(platform);
     cleaner.cancel_scan();
-    EXPECT_TRUE(measured(cleaner.scan_empty_folders(), 2 * kPerDrive, 0));
+    EXPECT_TRUE(measured(cleaner.scan_empty_folders(), kGroups, 0));
     EXPECT_FALSE(cleaner.scan_canceled());
 }

@@ -260,59 +260,114 @@ TEST(Locations, ANetworkTempIsNeitherMeasuredNorCleaned)
 
 // --- precious folders -------------------------------------------------------------------
 
-TEST(Locations, PreciousFoldersAreKnownByTheirPlace)
+TEST(Locations, PreciousFoldersAreKnownByTheirPlaceAndByWhatTheyHold)
 {
     using Kind = PreciousFolders::Kind;
-    const PreciousFolders precious({"C:\\Users\\me", "E:\\Profiles\\me"}, {"C:\\Windows"});
-    struct Case { const char* path; std::optional<Kind> kind; };
+    using Finding = PreciousFolders::Finding;
+    PreciousFolders::Places places;
+    places.homes = {"C:\\Users\\me", "E:\\Profiles\\me"};
+    places.windows_folders = {"C:\\Windows", "G:\\System\\Windows"};  // G: where a link on C: leads
+    places.personal = {"D:\\Stuff\\Docs", "C:\\Users\\me\\Pictures"};  // Documents moved off the profile
+    places.program_data = {"F:\\Redirected\\Roaming", "C:\\Users\\me\\.config"};
+    const PreciousFolders precious(places);
+    struct Case { const char* path; std::optional<Finding> found; };
+    const auto is = [](Kind kind) { return std::optional<Finding>(Finding{kind, {}}); };
+    const auto holds = [](Kind kind, const char* inside) { return std::optional<Finding>(Finding{kind, inside}); };
     const Case cases[] = {
-        {"C:\\", Kind::DriveRoot},
-        {"Q:\\", Kind::DriveRoot},
-        {"C:\\Users", Kind::UsersFolder},
-        {"D:\\users", Kind::UsersFolder},
-        {"C:\\Users\\me", Kind::HomeOrAbove},
-        {"C:\\USERS\\ME", Kind::HomeOrAbove},
-        {"E:\\Profiles", Kind::HomeOrAbove},         // a folder that holds the home where it really lies
-        {"E:\\Profiles\\me", Kind::HomeOrAbove},
-        {"C:\\Windows", Kind::SystemFolder},
-        {"C:\\Windows\\System32", Kind::SystemFolder},
-        {"c:\\windows\\system32\\drivers", Kind::SystemFolder},
-        {"C:\\Windows\\Temp2", Kind::SystemFolder},
+        {"C:\\", is(Kind::DriveRoot)},
+        {"Q:\\", is(Kind::DriveRoot)},
+        {"C:\\Users", is(Kind::UsersFolder)},
+        {"D:\\users", is(Kind::UsersFolder)},
+        {"C:\\Users\\me", is(Kind::HomeOrAbove)},
+        {"C:\\USERS\\ME", is(Kind::HomeOrAbove)},
+        {"E:\\Profiles", is(Kind::HomeOrAbove)},         // a folder that holds the home where it really lies
+        {"E:\\Profiles\\me", is(Kind::HomeOrAbove)},
+        // Every profile, the shared and the template ones too.
+        {"C:\\Users\\other", is(Kind::ProfileFolder)},
+        {"C:\\Users\\Public", is(Kind::ProfileFolder)},
+        {"D:\\Users\\Default", is(Kind::ProfileFolder)},
+        {"C:\\Users\\other\\Stuff", std::nullopt},
+        // The programs' data of any profile, wherever it lies.
+        {"C:\\Users\\me\\AppData", is(Kind::ProgramDataFolder)},
+        {"C:\\Users\\me\\AppData\\Local", is(Kind::ProgramDataFolder)},
+        {"C:\\Users\\me\\AppData\\LocalLow", is(Kind::ProgramDataFolder)},
+        {"C:\\Users\\other\\appdata\\roaming", is(Kind::ProgramDataFolder)},
+        {"E:\\Profiles\\bob\\AppData\\Local", is(Kind::ProgramDataFolder)},
+        {"F:\\Redirected\\Roaming", is(Kind::ProgramDataFolder)},
+        {"C:\\Users\\me\\.config", is(Kind::ProgramDataFolder)},
+        {"F:\\Redirected", holds(Kind::ProgramDataFolder, "F:\\Redirected\\Roaming")},
+        {"F:\\Redirected\\Roaming\\Temp", std::nullopt},
+        {"C:\\Users\\me\\AppData\\Local\\Temp", std::nullopt},
+        {"C:\\Users\\me\\AppData\\Local\\Temp\\AppData2", std::nullopt},
+        {"C:\\Windows", is(Kind::SystemFolder)},
+        {"C:\\Windows\\System32", is(Kind::SystemFolder)},
+        {"c:\\windows\\system32\\drivers", is(Kind::SystemFolder)},
+        {"C:\\Windows\\Temp2", is(Kind::SystemFolder)},
         {"C:\\Windows\\Temp", std::nullopt},          // the system's own temporary folder
         {"C:\\Windows\\Temp\\sub", std::nullopt},
         {"D:\\Windows\\System32", std::nullopt},      // not the system's
-        {"C:\\Program Files", Kind::ProgramFolder},
-        {"D:\\Program Files\\App\\cache", Kind::ProgramFolder},
-        {"C:\\Program Files (x86)\\App", Kind::ProgramFolder},
-        {"E:\\ProgramData\\Temp", Kind::ProgramFolder},
+        {"G:\\System", holds(Kind::SystemFolder, "G:\\System\\Windows")},
+        {"C:\\Program Files", is(Kind::ProgramFolder)},
+        {"D:\\Program Files\\App\\cache", is(Kind::ProgramFolder)},
+        {"C:\\Program Files (x86)\\App", is(Kind::ProgramFolder)},
+        {"E:\\ProgramData\\Temp", is(Kind::ProgramFolder)},
         {"C:\\Program Files Old", std::nullopt},
-        {"C:\\Users\\me\\Desktop", Kind::KnownUserFolder},
-        {"C:\\Users\\me\\Documents\\Temp", Kind::KnownUserFolder},
-        {"C:\\Users\\me\\downloads", Kind::KnownUserFolder},
-        {"C:\\Users\\me\\Pictures", Kind::KnownUserFolder},
-        {"C:\\Users\\me\\Music\\x", Kind::KnownUserFolder},
-        {"C:\\Users\\me\\Videos", Kind::KnownUserFolder},
-        {"C:\\Users\\me\\OneDrive\\Temp", Kind::KnownUserFolder},
-        {"E:\\Profiles\\me\\Documents", Kind::KnownUserFolder},
-        {"D:\\Users\\other\\Desktop\\t", Kind::KnownUserFolder},
+        {"C:\\Users\\me\\Desktop", is(Kind::KnownUserFolder)},
+        {"C:\\Users\\me\\Documents\\Temp", is(Kind::KnownUserFolder)},
+        {"C:\\Users\\me\\downloads", is(Kind::KnownUserFolder)},
+        {"C:\\Users\\me\\Pictures", is(Kind::KnownUserFolder)},
+        {"C:\\Users\\me\\Music\\x", is(Kind::KnownUserFolder)},
+        {"C:\\Users\\me\\Videos", is(Kind::KnownUserFolder)},
+        {"C:\\Users\\me\\OneDrive\\Temp", is(Kind::KnownUserFolder)},
+        {"C:\\Users\\me\\OneDrive - Contoso\\Temp", is(Kind::KnownUserFolder)},
+        {"E:\\Profiles\\me\\Documents", is(Kind::KnownUserFolder)},
+        {"D:\\Users\\other\\Desktop\\t", is(Kind::KnownUserFolder)},
+        {"D:\\Stuff\\Docs", is(Kind::KnownUserFolder)},
+        {"D:\\Stuff\\docs\\Temp", is(Kind::KnownUserFolder)},
+        {"D:\\Stuff", holds(Kind::KnownUserFolder, "D:\\Stuff\\Docs")},
+        {"D:\\Stuff2", std::nullopt},
         {"C:\\Users\\me\\Desktop.old", std::nullopt},
-        {"C:\\Users\\me\\AppData\\Local\\Temp", std::nullopt},
-        {"C:\\Users\\other", std::nullopt},
         {"C:\\Temp", std::nullopt},
         {"D:\\Data\\Documents", std::nullopt},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(precious.kind_of(c.path), c.kind) << c.path;
+        EXPECT_EQ(precious.find(c.path), c.found) << c.path;
+
+    // What lies directly inside, by name, when the place says nothing.
+    struct Inside { const char* path; std::vector<std::string> subfolders; std::optional<Finding> found; };
+    const Inside inside[] = {
+        {"D:\\Old\\bob", {"Desktop", "appdata"}, holds(Kind::ProgramDataFolder, "D:\\Old\\bob\\appdata")},
+        {"D:\\Disk", {"Windows", "Users"}, holds(Kind::UsersFolder, "D:\\Disk\\Users")},
+        {"D:\\Temp", {"setup", "AppData2", "users-x"}, std::nullopt},
+        {"C:\\Users\\other", {"AppData"}, is(Kind::ProfileFolder)},  // its place is said first
+    };
+    for (const Inside& c : inside)
+        EXPECT_EQ(precious.find(c.path, c.subfolders), c.found) << c.path;
 }
 
 TEST(Locations, ATempSetToAPreciousFolderIsMeasuredButNeverCleaned)
 {
     // Measured: the precious file (16 bytes), and the temporary file (1 byte)
     // where it lies inside.
-    struct Case { const char* temp; const char* reason; std::int64_t count; std::uint64_t bytes; };
+    struct Case {
+        const char* temp;
+        const char* reason;
+        std::int64_t count;
+        std::uint64_t bytes;
+        const char* known_personal = nullptr;  // where the user moved a known folder
+        const char* subfolder = nullptr;       // a folder made inside
+    };
     const Case cases[] = {
         {"C:\\Users\\me", "这是用户主文件夹或包含它的文件夹", 2, 17},
         {"C:\\Users", "这是存放所有用户文件夹的 Users 文件夹", 2, 17},
+        {"C:\\Users\\bob", "这是一个用户的配置文件夹", 1, 16},
+        {"C:\\Users\\Public", "这是一个用户的配置文件夹", 1, 16},
+        {"C:\\Users\\me\\AppData\\Local", "这是程序保存用户数据的文件夹", 2, 17},  // the \Temp left off
+        {"C:\\Users\\me\\AppData\\Roaming", "这是程序保存用户数据的文件夹", 1, 16},
+        {"D:\\Stuff", "其中有用户的个人文件夹 D:\\Stuff\\Docs", 1, 16, "D:\\Stuff\\Docs", "D:\\Stuff\\Docs"},
+        {"D:\\Stuff\\Docs", "这是用户的个人文件夹", 1, 16, "D:\\Stuff\\Docs"},
+        {"D:\\Old\\bob", "其中有程序保存用户数据的文件夹 D:\\Old\\bob\\AppData", 1, 16, nullptr,
+         "D:\\Old\\bob\\AppData"},
         {"C:\\Windows\\System32", "这是 Windows 系统文件夹", 1, 16},
         {"C:\\Windows", "这是 Windows 系统文件夹", 1, 16},
         {"C:\\Program Files\\App", "这是程序文件夹", 1, 16},
@@ -326,6 +381,10 @@ TEST(Locations, ATempSetToAPreciousFolderIsMeasuredButNeverCleaned)
         d.add_drive('D');
         const std::string precious_file = std::string(c.temp) + "\\precious.dat";
         d.file(precious_file, 16);
+        if (c.known_personal)
+            d.fake.known.personal = {c.known_personal};
+        if (c.subfolder)
+            d.dir(c.subfolder);
         // TEMP and TMP both name it: it is left alone and said so once.
         d.fake.set_env("TEMP", std::string(c.temp));
         d.fake.set_env("TMP", std::string(c.temp) + "\\.");

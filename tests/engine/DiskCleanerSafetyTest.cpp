@@ -112,6 +112,7 @@ TEST(CleanSafety, TheEmptyFolderCleanNeverEntersNorRemovesThroughALink)
         GTEST_SKIP() << "this system cannot make directory links here";
 
     DiskCleaner cleaner(d.fake);
+    cleaner.set_empty_folders_found(cleaner.find_empty_folders());
     EXPECT_TRUE(cleaned(quiet_clean(cleaner, "empty_folders"), 1, 0));
     EXPECT_FALSE(d.exists(home + "\\Projects\\gone"));
     // A folder that holds a link is not empty; the links and what they lead to stay.
@@ -325,6 +326,9 @@ TEST(CleanSafety, EveryCleanTakesExactlyItsFilesFromAFullDrive)
 
     DiskCleaner cleaner(d.fake);
     cleaner.set_clock(pinned_clock(kNow));
+    // The empty folders as they are before the first clean, as a clean of
+    // the command line takes them.
+    cleaner.set_empty_folders_found(cleaner.find_empty_folders());
     std::map<std::string, std::int64_t> counts;
     for (const Category& c : category_table())
         counts[c.key] = quiet_clean(cleaner, c.key).cleaned_count;

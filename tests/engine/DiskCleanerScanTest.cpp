@@ -344,28 +344,6 @@ TEST_F(ScanTest, RecycleBinCountsEveryItemAndSumsTheKnownSizes)
     EXPECT_EQ(d.fake.recycle_bin_items->size(), 3u);  // measuring empties nothing
 }
 
-TEST_F(ScanTest, EmptyFoldersCountsLeafFoldersOfEveryDriveWithoutSize)
-{
-    // C: Users\me (empty), a\empty1, a\b\empty2; a\b holds a file.
-    d.dir("C:\\a\\empty1");
-    d.file("C:\\a\\b\\file.txt");
-    d.dir("C:\\a\\b\\empty2");
-    d.dir("C:\\a\\unlistable");
-    d.fake.unlistable.insert("C:\\a\\unlistable");
-    d.add_drive('D');  // D itself is empty: the root counts
-    d.add_drive('E');
-    d.file("E:\\x.txt");
-    d.dir("C:\\outside");
-    const bool linked = d.dir_link("C:\\a\\only-a-link\\link", "C\\outside");
-    // C:\outside is empty too; only-a-link holds a link and is not empty.
-    ScanResult result = cleaner().scan_empty_folders();
-    ASSERT_TRUE(result.ok());
-    EXPECT_EQ(result->count, linked ? 5 : 6);
-    EXPECT_EQ(result->size_mb, 0.0);
-    cleaner().set_current_drive("E:\\");  // the selected drive plays no part
-    EXPECT_EQ(cleaner().scan_empty_folders()->count, linked ? 5 : 6);
-}
-
 TEST_F(ScanTest, DuplicateFilesCountTheRedundantCopies)
 {
     d.file("C:\\Users\\me\\Documents\\a.txt", 10);

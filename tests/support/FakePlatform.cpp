@@ -329,6 +329,19 @@ std::string FakePlatform::system_temp_directory()
     return system_temp_;
 }
 
+KnownFolders FakePlatform::known_folders()
+{
+    const auto on_a_drive = [this](const std::vector<std::string>& paths) {
+        std::vector<std::string> out;
+        for (const std::string& p : paths) {
+            if (p.size() >= 3 && p[1] == ':' && p[2] == '\\' && translate(p))
+                out.push_back(p);
+        }
+        return out;
+    };
+    return KnownFolders{on_a_drive(known.personal), on_a_drive(known.program_data)};
+}
+
 Result<std::string> FakePlatform::executable_directory()
 {
     if (program_folder)
@@ -455,6 +468,20 @@ Result<std::string> FakePlatform::resolve_location(const std::string& path)
     if (!resolved)
         return SysError{path, resolved.error().code, resolved.error().message, resolved.error().permission_denied};
     auto back = untranslate(*resolved);
+    if (!back)
+        return make_error(path, 3, "the location lies on no drive", false);
+    return *back;
+}
+
+Result<std::string> FakePlatform::final_location(const std::string& path)
+{
+    const auto t = translate(path);
+    if (!t)
+        return make_error(path, 3, "The system cannot find the path specified.", false);
+    auto final = inner_->final_location(*t);
+    if (!final)
+        return SysError{path, final.error().code, final.error().message, final.error().permission_denied};
+    auto back = untranslate(*final);
     if (!back)
         return make_error(path, 3, "the location lies on no drive", false);
     return *back;

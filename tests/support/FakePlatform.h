@@ -41,6 +41,9 @@ public:
     void set_env(const std::string& name, std::optional<std::string> value);
     void set_home(std::optional<std::string> home) { home_ = std::move(home); }
     void set_system_temp(std::string path) { system_temp_ = std::move(path); }
+    // The folders known_folders() names (none unless a test sets them); as on
+    // the real platforms, one that lies on none of the fake's drives is left out.
+    KnownFolders known;
 
     std::set<std::string> unlistable;           // list_directory fails (permission denied)
     std::set<std::string> size_unreadable;      // size/time of these files cannot be read
@@ -108,6 +111,7 @@ public:
     std::optional<std::string> environment_variable(const std::string& name) override;
     std::optional<std::string> home_directory() override;
     std::string system_temp_directory() override;
+    KnownFolders known_folders() override;
     Result<std::string> executable_directory() override;
     Status set_working_directory(const std::string& native_path) override;
     Result<std::vector<DirEntry>> list_directory(const std::string& path, bool with_details) override;
@@ -119,6 +123,8 @@ public:
     // a place that lies on none of them (a share included) has no drive-letter
     // path and is missing, as on Windows.
     Result<std::string> resolve_location(const std::string& path) override;
+    // The same way: followed by the inner platform, mapped back.
+    Result<std::string> final_location(const std::string& path) override;
     bool environment_variable_set(const std::string& name) override;
     Result<std::unique_ptr<ReadableFile>> open_for_reading(const std::string& path) override;
     Status move_to_recycle_bin(const std::string& path) override;

@@ -67,6 +67,7 @@ class ScanCleanControllerTest : public QObject {
 private slots:
     void scan_then_clean_answered_no_then_yes();
     void large_files_are_listed_but_never_cleaned();
+    void empty_folders_go_as_the_scan_listed_them();
     void cancel_keeps_the_previous_results();
     void failed_scan_is_reported_as_an_error();
     void quick_clean_never_starts_a_second_worker();
@@ -158,6 +159,27 @@ void ScanCleanControllerTest::scan_then_clean_answered_no_then_yes()
     // The results are gone: a clean now asks for a scan first.
     f.click(w.clean_btn);
     QCOMPARE(f.boxes.seen.last().text, QString("请先扫描垃圾文件"));
+}
+
+void ScanCleanControllerTest::empty_folders_go_as_the_scan_listed_them()
+{
+    Fixture f;
+    f.tree.make_dir("C/Users/me/Projects/old");
+    f.file("C:\\Users\\me\\Projects\\readme.txt");
+    MainWindow& w = f.w();
+    f.show_clean_page();
+    f.tick_only({"empty_folders"});
+    QVERIFY(f.scan_and_wait());
+    QVERIFY(w.scan_results.find("empty_folders"));
+    QCOMPARE(w.scan_results.find("empty_folders")->count, qint64(1));
+    // Made after the scan: never shown as empty, so never taken.
+    f.tree.make_dir("C/Users/me/Projects/new");
+    f.boxes.answers << QMessageBox::Yes;
+    f.click(w.clean_btn);
+    QTRY_COMPARE_WITH_TIMEOUT(w.status_label->text(), QString("清理完成"), kWorkerTimeout);
+    QVERIFY(!f.exists("C:\\Users\\me\\Projects\\old"));
+    QVERIFY(f.exists("C:\\Users\\me\\Projects\\new"));
+    QVERIFY(w.terminal_log->toPlainText().contains(QStringLiteral(": 清理 1 个文件夹，")));
 }
 
 void ScanCleanControllerTest::large_files_are_listed_but_never_cleaned()

@@ -57,6 +57,18 @@ private slots:
         guard = std::make_unique<ScopedPlatformOverride>(*platform);
     }
 
+    // What a scan of empty folders listed, as the window keeps it.
+    std::shared_ptr<const ScanItemStore> empty_folders_scanned()
+    {
+        auto items = std::make_shared<ScanItemStore>();
+        DiskCleaner scanner(*platform);
+        scanner.set_item_sink([&items](const ScanItem& item) { items->add(item); });
+        if (!scanner.scan_empty_folders().ok())
+            return nullptr;
+        items->finish();
+        return items;
+    }
+
     QStringList journal_lines() const
     {
         QFile file(QString::fromStdString(tree->native("program/cleaner.log").u8string()));
@@ -224,6 +236,7 @@ private slots:
         platform->removal_refused.insert("C:\\Users\\me\\AppData\\Local\\CrashDumps\\held.dmp");
         platform->removal_refused.insert("C:\\Users\\me\\Projects\\refused");
         CleanThread worker({"empty_folders", "software_cache", "memory_dumps"}, "C:\\");
+        worker.set_empty_folders_found(empty_folders_scanned());
         WorkerRecorder rec;
         run_to_end(worker, rec);
         const QStringList done = rec.matching("log [完成]");
@@ -245,6 +258,39 @@ private slots:
                  QStringList{QStringLiteral("log [系统] 清理完成! 总计清理 2 个文件，释放 3.00 MB，删除 2 个空文件夹")});
         QVERIFY(!tree->exists("C/Users/me/Projects/old"));
         QVERIFY(tree->exists("C/Users/me/Projects/refused"));
+    }
+
+    void empty_folders_go_as_the_scan_found_them()
+    {
+        // The same clean moves the trip's copy to the bin, emptying its
+        // folder: the user was never shown that folder as empty.
+        tree->write_file("C/Users/me/Pictures/Trip/photo.jpg", 3000);
+        tree->write_file("C/Users/me/Backup/photo.jpg", 3000);
+        tree->make_dir("C/Users/me/Projects/old");
+        DiskCleaner scanner(*platform);
+        const ScanResult scanned = scanner.scan_duplicate_files("C:\\");
+        QVERIFY(scanned.ok());
+        QCOMPARE(int(scanned->duplicate_groups.size()), 1);
+        DuplicateSelection selection(scanned->duplicate_groups);
+        const auto& copies = scanned->duplicate_groups.front().files;
+        for (std::size_t i = 0; i < copies.size(); ++i) {
+            if (copies[i].path == "C:\\Users\\me\\Pictures\\Trip\\photo.jpg")
+                QVERIFY(selection.set_chosen(0, i, true));
+        }
+        QCOMPARE(int(selection.chosen_count()), 1);
+        CleanThread worker({"duplicate_files", "empty_folders"}, "C:\\");
+        worker.set_duplicate_selection(selection);
+        worker.set_empty_folders_found(empty_folders_scanned());
+        WorkerRecorder rec;
+        run_to_end(worker, rec);
+        QVERIFY(!tree->exists("C/Users/me/Pictures/Trip/photo.jpg"));
+        QVERIFY(tree->exists("C/Users/me/Pictures/Trip"));
+        QVERIFY(!tree->exists("C/Users/me/Projects/old"));
+        QVERIFY(!tree->exists("C/Users/me/Projects"));
+        const QString done = QStringLiteral("log [完成] ") + kEmptyFolders +
+                             QStringLiteral(": 清理 2 个文件夹，释放 0.00 MB，失败 0 个 (耗时 Ts)");
+        QVERIFY2(rec.normalized().contains(done),
+                 qPrintable(rec.normalized().join('\n')));
     }
 
     void a_running_browser_is_skipped_logged_and_signalled()

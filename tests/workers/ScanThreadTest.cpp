@@ -162,7 +162,7 @@ private slots:
     void cancel_inside_the_empty_folder_scan_stops_it_and_drops_it()
     {
         for (int i = 0; i < 30; ++i)
-            tree->make_dir("C/f" + std::to_string(i) + "/empty");
+            tree->make_dir("C/Users/me/f" + std::to_string(i) + "/empty");
         ScanThread worker({"empty_folders", "prefetch"}, "C:\\");
         // Listings come from the walk's reading threads: one at a time here.
         std::mutex counting;
@@ -171,7 +171,7 @@ private slots:
             std::lock_guard<std::mutex> lock(counting);
             if (listed_after_cancel >= 0)
                 ++listed_after_cancel;
-            else if (path.rfind("C:\\f", 0) == 0) {
+            else if (path.rfind("C:\\Users\\me\\f", 0) == 0) {
                 worker.cancel();
                 listed_after_cancel = 0;
             }
@@ -183,7 +183,7 @@ private slots:
         QVERIFY(rec.matching("result").isEmpty());
         QCOMPARE(rec.matching("progress ").size(), 1);  // prefetch never started
         QCOMPARE(rec.matching("log [完成] 📂 空文件夹清理: ").size(), 1);
-        // The walk stopped: the rest of the drive was never read.
+        // The walk stopped: the rest of the home was never read.
         QVERIFY2(listed_after_cancel < 10, qPrintable(QString::number(listed_after_cancel)));
     }
 

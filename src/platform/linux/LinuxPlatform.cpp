@@ -363,6 +363,27 @@ Result<std::string> LinuxPlatform::resolve_location(const std::string& path)
     return *windows;
 }
 
+Result<std::string> LinuxPlatform::final_location(const std::string& path)
+{
+    const auto parts = split(map_, path);
+    if (!parts)
+        return not_on_drive(path);
+    for (const std::string& c : parts->components) {
+        if (c == "." || c == "..")
+            return errno_error(path, EINVAL);
+    }
+    const auto native = map_.to_native(path);
+    char* resolved = native ? ::realpath(native->c_str(), nullptr) : nullptr;
+    if (!resolved)
+        return errno_error(path, native ? errno : ENOENT);
+    const std::string real(resolved);
+    std::free(resolved);
+    const auto windows = map_.to_windows(real);
+    if (!windows)
+        return not_on_drive(path);
+    return *windows;
+}
+
 bool LinuxPlatform::environment_variable_set(const std::string& name)
 {
     return std::getenv(name.c_str()) != nullptr;

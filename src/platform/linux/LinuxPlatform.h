@@ -36,6 +36,10 @@ public:
     std::optional<std::string> environment_variable(const std::string& name) override;
     std::optional<std::string> home_directory() override;
     std::string system_temp_directory() override;
+    // The folders of $XDG_CONFIG_HOME/user-dirs.dirs as the personal ones;
+    // the XDG data, config, cache and state folders and ~/.local as the
+    // programs' (LinuxKnownFolders.cpp).
+    KnownFolders known_folders() override;
     Result<std::string> executable_directory() override;
     Status set_working_directory(const std::string& native_path) override;
 
@@ -45,6 +49,7 @@ public:
     Status remove_directory(const std::string& path) override;
     Status clear_read_only(const std::string& path) override;
     Result<std::string> resolve_location(const std::string& path) override;
+    Result<std::string> final_location(const std::string& path) override;
     bool environment_variable_set(const std::string& name) override;
     Result<std::unique_ptr<ReadableFile>> open_for_reading(const std::string& path) override;  // LinuxReadableFile.cpp
     Status move_to_recycle_bin(const std::string& path) override;                             // LinuxTrashMove.cpp

@@ -45,6 +45,49 @@ TEST(Win32Location, AFolderOrFileResolvesToItsOwnFinalPath)
     EXPECT_FALSE(p.resolve_location(tree.windows_path("link")).ok());  // the location itself: never followed
 }
 
+TEST(Win32Location, FinalLocationIsWhereAFolderReallyIs)
+{
+    FixtureTree tree;
+    tree.make_dir("real/dir");
+    tree.write_file("real/file.txt");
+    Win32Platform p;
+    const auto dir = p.resolve_location(tree.windows_path("real/dir"));
+    ASSERT_TRUE(dir.ok()) << dir.error().text();
+    const auto final = p.final_location(tree.windows_path("real/dir"));
+    ASSERT_TRUE(final.ok()) << final.error().text();
+    EXPECT_EQ(final->substr(1, 2), ":\\") << *final;  // a drive path, not "\\?\..."
+    EXPECT_TRUE(same_path(*final, *dir)) << *final;
+    EXPECT_TRUE(same_path(*p.final_location(tree.windows_path("real/file.txt")),
+                          dir->substr(0, dir->rfind('\\')) + "\\file.txt"));
+    EXPECT_FALSE(p.final_location(tree.windows_path("real/missing")).ok());
+    EXPECT_TRUE(same_path(*p.final_location("C:\\"), "C:\\"));
+}
+
+TEST(Win32Location, KnownFoldersAreTheShellsOnDrives)
+{
+    Win32Platform p;
+    const KnownFolders known = p.known_folders();
+    ASSERT_FALSE(known.personal.empty());
+    ASSERT_FALSE(known.program_data.empty());
+    const auto ends_with = [](const std::vector<std::string>& paths, const std::string& tail) {
+        for (const std::string& path : paths) {
+            if (path.size() >= tail.size() && same_path(path.substr(path.size() - tail.size()), tail))
+                return true;
+        }
+        return false;
+    };
+    for (const auto* list : {&known.personal, &known.program_data}) {
+        for (const std::string& path : *list) {
+            ASSERT_GE(path.size(), 4u) << path;
+            EXPECT_EQ(path.substr(1, 2), ":\\") << path;
+        }
+    }
+    EXPECT_TRUE(ends_with(known.personal, "\\Documents")) << known.personal.front();
+    EXPECT_TRUE(ends_with(known.personal, "\\Desktop"));
+    EXPECT_TRUE(ends_with(known.program_data, "\\AppData\\Roaming"));
+    EXPECT_TRUE(ends_with(known.program_data, "\\AppData\\Local"));
+}
+
 TEST(Win32Location, AVariableSetToNothingReadsAsUnsetYetIsThere)
 {
     const wchar_t* name = L"SORVANE_TEST_LOCATION_VARIABLE";
@@ -95,6 +138,13 @@ TEST(Win32Location, HostLinksResolveUnderWine)
     EXPECT_FALSE(p.resolve_location(root + "\\dir\\swapped").ok());
     EXPECT_FALSE(p.resolve_location(root + "\\dir\\filelink").ok());
     EXPECT_TRUE(same_path(*p.resolve_location(root + "\\dir"), root + "\\dir"));
+    // Where the links lead, followed to their end.
+    const auto swapped = p.final_location(root + "\\dir\\swapped");
+    ASSERT_TRUE(swapped.ok()) << swapped.error().text();
+    EXPECT_TRUE(same_path(*swapped, root + "\\outside")) << *swapped;
+    const auto filelink = p.final_location(root + "\\dir\\filelink");
+    ASSERT_TRUE(filelink.ok()) << filelink.error().text();
+    EXPECT_TRUE(same_path(*filelink, root + "\\outside\\precious")) << *filelink;
 
     // Through the link a removal is refused; from the resolved folder it is
     // made, pinned as every removal is.
