@@ -10,20 +10,33 @@ python3 "$here/bench/make_tree.py" "$root"
 export SORVANE_DRIVES="C=$root"
 unset TMP TMPDIR
 export TEMP="$root/Users"   # the temp scan then measures the whole tree
+# The empty-folder scan walks the home alone: one profile of the tree.
+home="$root/Users/user00"
 
 # Same answers first: a benchmark of wrong results means nothing.
-ours_empty=$("$cli" scan --json empty_folders | python3 -c 'import json,sys; print(json.load(sys.stdin)["total_count"])')
-find_empty=$(find "$root" -xdev -type d -empty | wc -l)
+ours_empty=$(HOME="$home" "$cli" scan --json empty_folders | python3 -c 'import json,sys; print(json.load(sys.stdin)["total_count"])')
+# What it counts: every folder below the home that holds nothing but such
+# folders (find -empty counts only the innermost ones).
+find_empty=$(python3 - "$home" <<'PY'
+import os, sys
+home = sys.argv[1]
+empty = set()
+for folder, subs, files in os.walk(home, topdown=False):
+    if folder != home and not files and all(os.path.join(folder, s) in empty for s in subs):
+        empty.add(folder)
+print(len(empty))
+PY
+)
 ours_large=$("$cli" scan --json large_files | python3 -c 'import json,sys; print(json.load(sys.stdin)["total_count"])')
 find_large=$(find "$root" -xdev -type f -size +100M | wc -l)
 ours_temp=$("$cli" scan --json temp | python3 -c 'import json,sys; print(round(json.load(sys.stdin)["total_mb"]*1048576))')
-echo "empty folders: sorvane $ours_empty, find $find_empty"
+echo "empty folders: sorvane $ours_empty, os.walk $find_empty (find -empty: $(find "$home" -xdev -type d -empty | wc -l) innermost)"
 echo "large files:   sorvane $ours_large, find $find_large"
 echo "temp bytes:    sorvane $ours_temp (files only), du -sb $(du -sb "$root/Users" | cut -f1) (folders included)"
 
 load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 hyperfine --warmup 2 --runs 10 --export-markdown /tmp/sorvane-bench-empty.md --export-json /tmp/sorvane-bench-empty.json \
-    -n sorvane "$cli scan empty_folders" -n find "find $root -xdev -type d -empty"
+    -n sorvane "env HOME=$home $cli scan empty_folders" -n find "find $home -xdev -type d -empty"
 hyperfine --warmup 2 --runs 10 --export-markdown /tmp/sorvane-bench-large.md --export-json /tmp/sorvane-bench-large.json \
     -n sorvane "$cli scan large_files" -n find "find $root -xdev -type f -size +100M"
 hyperfine --warmup 2 --runs 10 --export-markdown /tmp/sorvane-bench-temp.md --export-json /tmp/sorvane-bench-temp.json \
@@ -32,7 +45,7 @@ load_after=$(cut -d' ' -f1-3 /proc/loadavg)
 
 # Peak memory, to see that it does not grow with the tree.
 for key in empty_folders large_files temp; do
-    /usr/bin/time -f "$key: %M KiB peak" "$cli" scan "$key" >/dev/null
+    HOME="$home" /usr/bin/time -f "$key: %M KiB peak" "$cli" scan "$key" >/dev/null
 done
 
 # The ratios in one table: median wall time of sorvane over its peer's, warm
@@ -41,7 +54,7 @@ echo
 echo "load average before: $load_before, after: $load_after ($(nproc) hardware threads)"
 python3 - /tmp/sorvane-bench-empty.json /tmp/sorvane-bench-large.json /tmp/sorvane-bench-temp.json <<'PY'
 import json, sys
-rows = [("scan empty_folders", "find -xdev -type d -empty"),
+rows = [("scan empty_folders (one home)", "find -xdev -type d -empty"),
         ("scan large_files", "find -xdev -type f -size +100M"),
         ("scan temp", "du -sb")]
 print("| scan | peer | sorvane median (s) | peer median (s) | ratio |")

@@ -2,8 +2,8 @@
 
 #include "ByteTotal.h"
 #include "CleanerRecords.h"
-#include "PlatformServices.h"
 #include "EmptyFolderRules.h"
+#include "PlatformServices.h"
 #include "PreciousFolders.h"
 
 #include <atomic>
