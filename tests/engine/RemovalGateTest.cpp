@@ -240,6 +240,7 @@ TEST(RemovalGateTest, TheBinKeepsTheItemsOfKeptPlaces)
     const RecycleBinItem b{"C:\\$Recycle.Bin\\S-1\\$RB2.txt", 200, std::string("C:\\Users\\me\\Documents\\b.txt")};
     const RecycleBinItem c{"C:\\$Recycle.Bin\\S-1\\$RC3", 300, std::string("C:\\Users\\me\\old")};
     const RecycleBinItem d{"D:\\$Recycle.Bin\\S-1\\$RD4.bin", 400, std::nullopt};
+    const RecycleBinItem e{"C:\\$Recycle.Bin\\S-1\\$RE5.txt", 500, std::string("C:\\Users\\me\\\xC3\xA9t\xC3\xA9\\x.txt")};
     struct Case {
         const char* what;
         std::vector<std::string> exclusions;
@@ -247,9 +248,10 @@ TEST(RemovalGateTest, TheBinKeepsTheItemsOfKeptPlaces)
     };
     const Case cases[] = {
         {"nothing kept", {}, {}},
-        {"the whole drive", {"C:\\"}, {a.path, b.path, c.path}},
+        {"the whole drive", {"C:\\"}, {a.path, b.path, c.path, e.path}},
         {"an original place", {"C:\\Users\\me\\Desktop\\a.txt"}, {a.path}},
         {"a folder above it, in other case", {"c:\\users\\ME\\documents"}, {b.path}},
+        {"other case beyond ASCII", {"C:\\Users\\me\\\xC3\x89T\xC3\x89"}, {e.path}},
         {"a place in the bin", {"D:\\$Recycle.Bin\\S-1\\$RD4.bin"}, {d.path}},
         {"a path inside a deleted folder", {"C:\\Users\\me\\old\\notes\\keep.txt"}, {c.path}},
         {"a neighbour with a longer name", {"C:\\Users\\me\\Desktop\\a.tx"}, {}},
@@ -258,7 +260,7 @@ TEST(RemovalGateTest, TheBinKeepsTheItemsOfKeptPlaces)
         SCOPED_TRACE(cs.what);
         FixtureDrive drive;
         drive.add_drive('D');
-        drive.fake.recycle_bin_items = std::vector<RecycleBinItem>{a, b, c, d};
+        drive.fake.recycle_bin_items = std::vector<RecycleBinItem>{a, b, c, d, e};
         RemovalGate gate(drive.fake);
         gate.set_exclusions(cs.exclusions);
         DiskCleaner cleaner(gate);
@@ -267,7 +269,7 @@ TEST(RemovalGateTest, TheBinKeepsTheItemsOfKeptPlaces)
         for (const RecycleBinItem& item : *drive.fake.recycle_bin_items)
             stayed.push_back(item.path);
         EXPECT_EQ(stayed, cs.stay);
-        EXPECT_EQ(cleaned.cleaned_count, static_cast<std::int64_t>(4 - cs.stay.size()));
+        EXPECT_EQ(cleaned.cleaned_count, static_cast<std::int64_t>(5 - cs.stay.size()));
         EXPECT_EQ(cleaned.failed, 0);
     }
 }

@@ -59,8 +59,9 @@ public:
     // The shell's "empty" fails: every item stays, the error names the bin.
     bool recycle_bin_empty_fails = false;
     // When set, the bin holds these items (emptying takes out those it
-    // removed; moving a file to the bin removes it and adds it here);
-    // otherwise the inner platform's bin is used.
+    // removed, and leaves, as kept, those its filter does not let go;
+    // moving a file to the bin removes it and adds it here); otherwise the
+    // inner platform's bin is used.
     std::optional<std::vector<RecycleBinItem>> recycle_bin_items;
     std::set<std::string> recycle_bin_kept;          // item paths whose removal fails
     std::vector<std::string> recycle_bin_unreadable;  // bins whose content cannot be read

@@ -96,8 +96,8 @@ TEST(LinuxTrash, ASharedTrashCountsOnlyAsARealStickyFolder)
         c.lay_out(tree);
         LinuxPlatform p(DriveMap::parse("C=" + tree.native("c").string()));
 
-        const std::string own = tree.native("c").string() + "/.Trash-" + kUid + "/files/own.bin";
-        const std::string shared = tree.native("c").string() + "/.Trash/" + kUid + "/files/shared.bin";
+        const std::string own = "C:\\.Trash-" + kUid + "\\files\\own.bin";
+        const std::string shared = "C:\\.Trash\\" + kUid + "\\files\\shared.bin";
         const auto listed = p.list_recycle_bin();
         ASSERT_TRUE(listed.ok());
         EXPECT_EQ(item_paths(*listed), c.counts ? (std::vector<std::string>{own, shared}) : std::vector<std::string>{own});
@@ -135,8 +135,8 @@ TEST(LinuxTrash, OneUnreadableBinLeavesTheOthersCounted)
     const auto listed = p.list_recycle_bin();
     ASSERT_TRUE(listed.ok());
     // A bin on a drive gives its items' places in Windows form; one on no drive, its own.
-    EXPECT_EQ(item_paths(*listed), (std::vector<std::string>{"E:\\.Trash-" + kUid + "\\files\\movie.mkv",
-                                                             tree.native("xdg/Trash/files/report.pdf").string()}));
+    EXPECT_EQ(item_paths(*listed), (std::vector<std::string>{tree.native("xdg/Trash/files/report.pdf").string(),
+                                                             "E:\\.Trash-" + kUid + "\\files\\movie.mkv"}));
     ASSERT_EQ(listed->unreadable.size(), 2u);
     EXPECT_EQ(listed->unreadable[0].path, c + "/.Trash-" + kUid + "/files");
     EXPECT_EQ(listed->unreadable[1].path, d + "/.Trash-" + kUid + "/files");
