@@ -4,11 +4,7 @@
 // clean's look-up of each removal). A benchmark, not a test: it prints
 // figures and asserts nothing.
 //
-//   sorvane-review-bench [ITEMS] [--on-disk FOLDER]      (default 1000000)
-//
-// With --on-disk the items are made as empty files below FOLDER, which
-// becomes drive C, so that the gate resolves exclusions that exist, as
-// after a real scan (FOLDER must be empty or absent; it is left in place).
+//   sorvane-review-bench [ITEMS]      (default 1000000)
 #include "ItemTicks.h"
 #include "RemovalGate.h"
 #include "ReviewItemModel.h"
@@ -21,7 +17,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -74,35 +69,17 @@ std::shared_ptr<ScanItemStore> fill(std::size_t n)
     return store;
 }
 
-// Makes each item an empty file below `folder`, which stands for C:\.
-void make_on_disk(const ScanItemStore& store, const std::filesystem::path& folder)
-{
-    for (std::size_t i = 0; i < store.size(); ++i) {
-        std::string rest = store.path(i).substr(3);
-        for (char& c : rest)
-            c = c == '\\' ? '/' : c;
-        const std::filesystem::path file = folder / rest;
-        std::filesystem::create_directories(file.parent_path());
-        std::ofstream(file).flush();
-    }
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     const std::size_t n = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 1000000;
-    const bool on_disk = argc > 3 && std::string(argv[2]) == "--on-disk";
-    if (on_disk)
-        setenv("SORVANE_DRIVES", ("C=" + std::string(argv[3])).c_str(), 1);  // before the platform is made
-    std::printf("%zu items%s\n", n, on_disk ? " on disk" : "");
+    std::printf("%zu items\n", n);
 
     const long before = resident_kib();
     std::shared_ptr<ScanItemStore> store;
     timed("store: fill", [&] { store = fill(n); });
-    if (on_disk)
-        timed("disk: make every item a file", [&] { make_on_disk(*store, argv[3]); });
     const long after = resident_kib();
     std::printf("%-44s %8.1f MiB (%.0f bytes per item)\n", "store: resident growth", (after - before) / 1024.0,
                 (after - before) * 1024.0 / static_cast<double>(n));
@@ -131,12 +108,10 @@ int main(int argc, char** argv)
     std::printf("%-44s %8zu paths\n", "  unticked", kept.size());
 
     RemovalGate* gate = nullptr;
-    std::size_t nothing = 0;
-    timed("clean: exclusions resolved by the gate", [&] {
+    timed("clean: exclusions handed to the gate", [&] {
         gate = new RemovalGate(platform_services());
-        nothing = gate->set_exclusions(kept).size();
+        gate->set_exclusions(kept);
     });
-    std::printf("%-44s %8zu\n", "  naming nothing", nothing);
     std::size_t excluded = 0;
     timed("clean: look-up of every item's path", [&] {
         for (std::size_t i = 0; i < store->size(); ++i)
