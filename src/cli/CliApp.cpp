@@ -343,13 +343,16 @@ int CliApp::run_clean(const std::string& drive_option, const std::vector<std::st
     // Every removal passes through the gate: what the user keeps stays, and
     // everything else is written to the journal, as in the window.
     RemovalGate gate(platform_);
-    gate.set_exclusions(excludes);
     DiskCleaner cleaner(gate);
     if (json_output)
         cleaner.set_console(err_);  // keep standard output pure JSON
     std::vector<std::string> keys = given;
     if (!resolve(cleaner, drive_option, keys, true))
         return 2;
+    // Resolved once, before anything is removed. A path that names nothing
+    // may be a typing error: the user should know it protects nothing now.
+    for (const std::string& nothing : gate.set_exclusions(excludes))
+        err_ << "sorvane-cli: warning: --exclude \"" << shown(nothing) << "\" names nothing on disk or in the recycle bin\n";
     const std::string drive = cleaner.current_drive();
     // Said once, on the error stream; the clean goes on without the journal.
     const std::unique_ptr<CleanJournal> journal =

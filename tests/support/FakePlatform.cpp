@@ -234,14 +234,14 @@ Result<RecycleBinListing> FakePlatform::list_recycle_bin()
     return listing;
 }
 
-Result<RecycleBinEmptying> FakePlatform::empty_recycle_bin()
+Result<RecycleBinEmptying> FakePlatform::empty_recycle_bin(const RecycleBinFilter& may_go)
 {
     if (recycle_bin_list_fails)
         return make_error("recycle bin", 5, "recycle bin cannot be read", false);
     if (!recycle_bin_items) {
         if (recycle_bin_empty_fails)
             return make_error("recycle bin", 5, "recycle bin cannot be emptied", false);
-        return inner_->empty_recycle_bin();
+        return inner_->empty_recycle_bin(may_go);
     }
     RecycleBinEmptying result;
     const auto fail = [&result](const SysError& e) {
@@ -251,7 +251,10 @@ Result<RecycleBinEmptying> FakePlatform::empty_recycle_bin()
     };
     std::vector<RecycleBinItem> stayed;
     for (const RecycleBinItem& item : *recycle_bin_items) {
-        if (recycle_bin_empty_fails) {
+        if (may_go && !may_go(item)) {
+            ++result.kept;
+            stayed.push_back(item);
+        } else if (recycle_bin_empty_fails) {
             fail(make_error("recycle bin", 5, "recycle bin cannot be emptied", false));
             stayed.push_back(item);
         } else if (recycle_bin_kept.count(item.path)) {
@@ -457,6 +460,20 @@ Result<std::string> FakePlatform::resolve_location(const std::string& path)
     auto back = untranslate(*resolved);
     if (!back)
         return make_error(path, 3, "the location lies on no drive", false);
+    return *back;
+}
+
+Result<std::string> FakePlatform::resolve_path(const std::string& path)
+{
+    const auto t = translate(path);
+    if (!t)
+        return make_error(path, 3, "The system cannot find the path specified.", false);
+    auto resolved = inner_->resolve_path(*t);
+    if (!resolved)
+        return SysError{path, resolved.error().code, resolved.error().message, resolved.error().permission_denied};
+    auto back = untranslate(*resolved);
+    if (!back)
+        return make_error(path, 3, "the path leads to no drive", false);
     return *back;
 }
 

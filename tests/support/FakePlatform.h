@@ -59,8 +59,9 @@ public:
     // The shell's "empty" fails: every item stays, the error names the bin.
     bool recycle_bin_empty_fails = false;
     // When set, the bin holds these items (emptying takes out those it
-    // removed; moving a file to the bin removes it and adds it here);
-    // otherwise the inner platform's bin is used.
+    // removed, and leaves, as kept, those its filter does not let go;
+    // moving a file to the bin removes it and adds it here); otherwise the
+    // inner platform's bin is used.
     std::optional<std::vector<RecycleBinItem>> recycle_bin_items;
     std::set<std::string> recycle_bin_kept;          // item paths whose removal fails
     std::vector<std::string> recycle_bin_unreadable;  // bins whose content cannot be read
@@ -99,7 +100,7 @@ public:
     Result<DiskUsage> query_disk_usage(const std::string& root) override;
     bool recycle_bin_available() override;
     Result<RecycleBinListing> list_recycle_bin() override;
-    Result<RecycleBinEmptying> empty_recycle_bin() override;
+    Result<RecycleBinEmptying> empty_recycle_bin(const RecycleBinFilter& may_go) override;
     Result<std::vector<std::string>> running_programs() override;
     Status open_with_default_app(const std::string& native_path) override;
     // As on the real platforms: an error, and nothing shown, for a path that
@@ -119,6 +120,8 @@ public:
     // a place that lies on none of them (a share included) has no drive-letter
     // path and is missing, as on Windows.
     Result<std::string> resolve_location(const std::string& path) override;
+    // The same way: resolved by the inner platform, mapped back.
+    Result<std::string> resolve_path(const std::string& path) override;
     bool environment_variable_set(const std::string& name) override;
     Result<std::unique_ptr<ReadableFile>> open_for_reading(const std::string& path) override;
     Status move_to_recycle_bin(const std::string& path) override;
