@@ -2,6 +2,7 @@
 
 #include "CleanJournal.h"
 #include "ReadableFile.h"
+#include "VolumeListing.h"
 #include "WindowsPath.h"
 
 #include <set>
@@ -203,6 +204,11 @@ Status RemovalGate::move_to_recycle_bin(const std::string& path)
     else
         journal_->not_removed(path, moved.error().message.empty() ? moved.error().text() : moved.error().message);
     return moved;
+}
+
+WholeDriveListing RemovalGate::list_whole_drive(const std::string& root, const std::atomic<bool>* cancel)
+{
+    return inner_.list_whole_drive(root, cancel);
 }
 
 }  // namespace sorvane
