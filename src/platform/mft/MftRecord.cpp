@@ -74,7 +74,8 @@ const char* first_piece_sizes(const Attribute& a, std::uint64_t& size, std::uint
     on_disk = allocated;
     if (a.flags & (kAttrCompressionMask | kAttrSparse)) {
         // Compressed and sparse attributes hold fewer clusters than they span.
-        if (!a.whole.has(kAttrCompressedSize, 8) || a.whole.size() < kAttrCompressedHeader)
+        // Their header is longer by that field: the runs start after it.
+        if (a.whole.u16(kAttrRunsOffset) < kAttrCompressedHeader || a.whole.size() < kAttrCompressedHeader)
             return "a compressed or sparse attribute has no compressed size";
         on_disk = a.whole.u64(kAttrCompressedSize);
         if (on_disk > allocated)
