@@ -55,12 +55,12 @@ def main():
             os.rmdir(mnt)
         open(stamp, "w").close()
         print("image: %d files through ntfs-3g in %.0f s" % (files, time.time() - start))
-    if not os.path.exists(os.path.join(native, ".done")):
+    if not os.path.exists(native + ".done"):
         start = time.time()
         subprocess.run(["rm", "-rf", native], check=True)
         os.makedirs(native)
         fill(native, files)
-        open(os.path.join(native, ".done"), "w").close()
+        open(native + ".done", "w").close()
         print("native: %d files in %.0f s" % (files, time.time() - start))
 
 

@@ -4,6 +4,8 @@ through ntfs-3g, then unmounted.
 
   make_ntfs_image.py PROFILE IMAGE [--sector-size N] [--cluster-size N]
                      [--manifest FILE]
+  make_ntfs_image.py all FOLDER
+
 
 PROFILE "features": one of each thing a table reader must get right (a file
 with 220 hard links, whose names need an attribute list of their own outside
@@ -14,6 +16,10 @@ PROFILE "many": 28,500 files, written between data files so that the table
 grows in many pieces.
 --manifest writes what the mounted image shows, one JSON object a line
 (path, kind, size), for checks where no mount can be made (under Wine).
+"all" makes the images the tests use in FOLDER: features.img (with
+features.manifest), features-4k.img (4 KiB sectors) and many.img. Where
+something they need is missing it makes none and writes why to
+FOLDER/skip-reason instead, for the tests to skip with.
 Needs root, mkntfs, ntfs-3g and /dev/fuse.
 """
 import argparse
@@ -160,7 +166,39 @@ def manifest(m, out):
                                    ensure_ascii=False) + "\n")
 
 
+def missing():
+    if os.geteuid() != 0:
+        return "not root: mounting an image needs root"
+    for tool in ("mkntfs", "ntfs-3g"):
+        if not any(os.access(os.path.join(d, tool), os.X_OK) for d in os.environ.get("PATH", "").split(":") + ["/usr/sbin", "/sbin", "/usr/bin"]):
+            return tool + " is not installed (Debian package ntfs-3g)"
+    if not os.path.exists("/dev/fuse"):
+        return "/dev/fuse is missing: ntfs-3g cannot mount"
+    return None
+
+
+def make_all(folder):
+    os.makedirs(folder, exist_ok=True)
+    reason_file = os.path.join(folder, "skip-reason")
+    if os.path.exists(reason_file):
+        os.remove(reason_file)
+    why = missing()
+    if why:
+        with open(reason_file, "w") as f:
+            f.write(why + "\n")
+        return 0
+    me = os.path.abspath(__file__)
+    runs = [["features", os.path.join(folder, "features.img"), "--manifest", os.path.join(folder, "features.manifest")],
+            ["features", os.path.join(folder, "features-4k.img"), "--sector-size", "4096"],
+            ["many", os.path.join(folder, "many.img")]]
+    for args in runs:
+        subprocess.run([sys.executable, me] + args, check=True)
+    return 0
+
+
 def main():
+    if len(sys.argv) == 3 and sys.argv[1] == "all":
+        return make_all(sys.argv[2])
     ap = argparse.ArgumentParser()
     ap.add_argument("profile", choices=["features", "many"])
     ap.add_argument("image")
