@@ -39,10 +39,17 @@ private:
     {
         if (!has(offset, length))
             return 0;
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+        // The disk's order is the machine's: one copy, no shifts.
+        std::uint64_t v = 0;
+        std::memcpy(&v, data_ + offset, length);
+        return v;
+#else
         std::uint64_t v = 0;
         for (std::size_t i = length; i-- > 0;)
             v = (v << 8) | data_[offset + i];
         return v;
+#endif
     }
 
     const std::uint8_t* data_ = nullptr;

@@ -55,7 +55,7 @@ public:
     std::uint64_t damaged_count() const { return damaged_count_; }
 
     static constexpr std::size_t kMaxDamageKept = 64;
-    static constexpr std::size_t kChunkBytes = 4 << 20;
+    static constexpr std::size_t kChunkBytes = 1 << 20;
     // The format caps an attribute list at 256 KiB.
     static constexpr std::uint64_t kMaxAttributeList = 256 << 10;
 
