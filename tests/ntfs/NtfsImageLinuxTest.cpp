@@ -231,8 +231,15 @@ TEST(NtfsImage, WhatTripsParsers)
         EXPECT_NE(path.rfind("C:\\junction\\", 0), 0u) << path;
     // Deleted files are gone, the others are there.
     EXPECT_FALSE(t.count("C:\\deleted\\file 000.bin"));
+    EXPECT_FALSE(t.count("C:\\deleted\\file 001.bin"));  // removed after everything else
     EXPECT_FALSE(t.count("C:\\deleted\\gone"));
-    EXPECT_TRUE(t.count("C:\\deleted\\file 001.bin"));
+    EXPECT_TRUE(t.count("C:\\deleted\\file 002.bin"));
+    // A file with one link left: one entry.
+    EXPECT_FALSE(t.count("C:\\links\\few.bin"));
+    std::size_t few = 0;
+    for (const auto& [path, e] : t)
+        few += path.find("long name long name") != std::string::npos;
+    EXPECT_EQ(few, 8u);
     EXPECT_TRUE(t.count("C:\\中文文件夹\\报告.txt"));
     EXPECT_TRUE(t.count("C:\\emoji 😀 name.txt"));
     // Attributes as Windows keeps them (ntfs-3g shows no read-only mode).

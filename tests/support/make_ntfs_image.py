@@ -135,6 +135,12 @@ def fill_features(m):
     os.mkdir(f"{m}/Ωmega")
     write(f"{m}/Ωmega/αβγ.bin", pattern(12345, 11))
 
+    # Removed last, so that no later file takes their records: the records
+    # stay as they were, only no longer in use.
+    for i in range(0, 100, 3):
+        os.remove(f"{m}/deleted/file {i + 1:03d}.bin")
+    os.remove(f"{m}/links/few.bin")
+
 
 def fill_many(m):
     for batch in range(57):
