@@ -57,14 +57,18 @@ NtfsRecordBuilder plain_file()
 
 constexpr std::size_t kSi = 0, kName = 1, kData = 2;  // attribute order of plain_file()
 
+// The facts point into the record's bytes, kept beside them.
 struct Parsed {
+    std::vector<std::uint8_t> bytes;
     Status status;
     mft::RecordFacts facts;
 };
 
-Parsed parse(std::vector<std::uint8_t> bytes)
+Parsed parse(std::vector<std::uint8_t> record)
 {
     Parsed out;
+    out.bytes = std::move(record);
+    std::vector<std::uint8_t>& bytes = out.bytes;
     out.status = mft::apply_fixups(bytes.data(), bytes.size(), 42);
     if (!out.status)
         return out;
