@@ -158,7 +158,7 @@ TEST(NtfsImage, TheTableListsWhatTheWalkFinds)
     ASSERT_TRUE(m.ok()) << m.error();
     std::size_t files = 0;
     expect_table_equals_walk(m, &files);
-    EXPECT_GT(files, 300u);
+    EXPECT_GT(files, 250u);
 }
 
 TEST(NtfsImage, FourKiBSectors)

@@ -137,8 +137,8 @@ def fill_features(m):
 
     # Removed last, so that no later file takes their records: the records
     # stay as they were, only no longer in use.
-    for i in range(0, 100, 3):
-        os.remove(f"{m}/deleted/file {i + 1:03d}.bin")
+    for i in range(1, 100, 3):
+        os.remove(f"{m}/deleted/file {i:03d}.bin")
     os.remove(f"{m}/links/few.bin")
 
 
