@@ -3,6 +3,7 @@
 #include "CleanJournal.h"
 #include "ExclusionResolver.h"
 #include "ReadableFile.h"
+#include "VolumeListing.h"
 
 #include <algorithm>
 #include <set>
@@ -212,6 +213,11 @@ Status RemovalGate::move_to_recycle_bin(const std::string& path)
     else
         journal_->not_removed(path, moved.error().message.empty() ? moved.error().text() : moved.error().message);
     return moved;
+}
+
+WholeDriveListing RemovalGate::list_whole_drive(const std::string& root, const std::atomic<bool>* cancel)
+{
+    return inner_.list_whole_drive(root, cancel);
 }
 
 }  // namespace sorvane

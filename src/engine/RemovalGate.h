@@ -73,6 +73,8 @@ public:
     // Moving a copy to the bin is a removal from its place: it is journaled
     // and kept copies are refused like any other removal.
     Status move_to_recycle_bin(const std::string& path) override;
+    // Reading a drive's table removes nothing: passed through.
+    WholeDriveListing list_whole_drive(const std::string& root, const std::atomic<bool>* cancel) override;
 
 private:
     std::optional<SysError> exclusion_refusal(const std::string& path) const;

@@ -3,6 +3,7 @@
 #include "FileTime.h"
 #include "Result.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -12,7 +13,8 @@
 
 namespace sorvane {
 
-class ReadableFile;  // ReadableFile.h
+class ReadableFile;         // ReadableFile.h
+struct WholeDriveListing;  // VolumeListing.h
 
 // Every path that crosses this interface is a Windows path in UTF-8:
 // "C:\Users\me\AppData\Local\Temp", components joined by single backslashes,
@@ -202,6 +204,17 @@ public:
     // Moves one file (or a link, itself) into the recycle bin of its drive, so
     // that the user can restore it: never a permanent removal, never a copy.
     virtual Status move_to_recycle_bin(const std::string& path) = 0;
+
+    // --- a whole drive at once ---------------------------------------------------
+    // The fastest listing of a whole drive that this system allows, for those
+    // who would otherwise walk all of it: the drive's NTFS master file table,
+    // read in one sequential pass (on Windows when the process is elevated; on
+    // the Linux stand-in when the drive's folder is the root of an ntfs-3g
+    // mount whose source can be read). Otherwise (another file system, no
+    // elevation, a damaged table, any fault) it holds no table and says why,
+    // and the caller walks the drive. `root` is a drive root ("C:"). A
+    // raised `cancel` ends the reading with no table.
+    virtual WholeDriveListing list_whole_drive(const std::string& root, const std::atomic<bool>* cancel) = 0;
 };
 
 // The process-wide instance. Tests may swap it (see ScopedPlatformOverride)

@@ -1,5 +1,7 @@
 #include "FakePlatform.h"
 
+#include "VolumeListing.h"
+
 #include "ContainingFolder.h"
 #include "ReadableFile.h"
 
@@ -518,6 +520,26 @@ Status FakePlatform::move_to_recycle_bin(const std::string& path)
     std::lock_guard<std::mutex> lock(mutex_);
     recycle_bin_items->push_back(RecycleBinItem{path, info->size});
     return {};
+}
+
+WholeDriveListing FakePlatform::list_whole_drive(const std::string& root, const std::atomic<bool>* cancel)
+{
+    WholeDriveListing refused;
+    if (whole_drive_refused) {
+        refused.walk_reason = *whole_drive_refused;
+        return refused;
+    }
+    const bool is_root = root.size() == 3 && root[1] == ':' && root[2] == '\\';
+    const auto t = is_root ? translate(root) : std::nullopt;
+    if (!t) {
+        refused.walk_reason = root + " is no drive root";
+        return refused;
+    }
+    if (t->size() != 3 || (*t)[1] != ':' || (*t)[2] != '\\') {
+        refused.walk_reason = "the drive is a folder of another drive";
+        return refused;
+    }
+    return inner_->list_whole_drive(*t, cancel);
 }
 
 }  // namespace sorvane::testing

@@ -86,6 +86,10 @@ public:
     // The file manager cannot be started: show_in_folder fails, showing nothing.
     bool show_in_folder_fails = false;
 
+    // list_whole_drive gives no table, with this reason (as a system that
+    // does not allow it: not elevated, another file system...).
+    std::optional<std::string> whole_drive_refused;
+
     std::vector<std::string> opened_paths() const;
     // The paths show_in_folder showed, in the order asked (failures not included).
     std::vector<std::string> shown_paths() const;
@@ -125,6 +129,11 @@ public:
     bool environment_variable_set(const std::string& name) override;
     Result<std::unique_ptr<ReadableFile>> open_for_reading(const std::string& path) override;
     Status move_to_recycle_bin(const std::string& path) override;
+    // A drive mapped onto a whole drive of the inner platform is that drive:
+    // its table, when the inner platform has one (entries name no paths, so
+    // nothing needs translating). A drive mapped onto a folder has none, as
+    // a folder that is not the root of a volume has none on either system.
+    WholeDriveListing list_whole_drive(const std::string& root, const std::atomic<bool>* cancel) override;
 
     // The inner path for a path of the fake's drives; nullopt off every drive.
     std::optional<std::string> translate(const std::string& path) const;

@@ -49,6 +49,8 @@ public:
     bool environment_variable_set(const std::string& name) override;
     Result<std::unique_ptr<ReadableFile>> open_for_reading(const std::string& path) override;  // LinuxReadableFile.cpp
     Status move_to_recycle_bin(const std::string& path) override;                             // LinuxTrashMove.cpp
+    WholeDriveListing list_whole_drive(const std::string& root,
+                                       const std::atomic<bool>* cancel) override;                // LinuxWholeDrive.cpp
 
     // The Trash folders this stand-in treats as the recycle bin, as native
     // paths: the home trash first, then each drive's, those that exist.

@@ -41,6 +41,8 @@ public:
     bool environment_variable_set(const std::string& name) override;
     Result<std::unique_ptr<ReadableFile>> open_for_reading(const std::string& path) override;  // Win32ReadableFile.cpp
     Status move_to_recycle_bin(const std::string& path) override;                             // Win32RecycleOne.cpp
+    WholeDriveListing list_whole_drive(const std::string& root,
+                                       const std::atomic<bool>* cancel) override;                // Win32WholeDrive.cpp
 };
 
 }  // namespace sorvane
