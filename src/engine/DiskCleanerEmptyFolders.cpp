@@ -29,7 +29,7 @@ std::vector<std::string> DiskCleaner::named_and_final(const std::optional<std::s
     if (normalized.size() <= 3)
         return forms;
     forms.push_back(normalized);
-    if (auto final = platform_.final_location(normalized)) {
+    if (auto final = platform_.resolve_path(normalized)) {
         const std::string f = WindowsPath::normalize_absolute(*final);
         if (!f.empty() && f != normalized)
             forms.push_back(f);
@@ -146,7 +146,7 @@ std::vector<std::string> DiskCleaner::find_empty_folders(const std::string& home
     // target, and removing it would leave the link dangling.
     if (!found.empty()) {
         for (const std::string& link : links) {
-            if (auto target = platform_.final_location(link))
+            if (auto target = platform_.resolve_path(link))
                 keep(WindowsPath::normalize_absolute(*target));
         }
     }

@@ -94,14 +94,15 @@ Result<std::string> Win32Platform::resolve_location(const std::string& path)
     return to_utf8(resolved);
 }
 
-Result<std::string> Win32Platform::final_location(const std::string& path)
+Result<std::string> Win32Platform::resolve_path(const std::string& path)
 {
     auto p = Win32Path::from_utf8(path);
     if (!p)
         return p.error();
     DWORD old_mode = 0;
     SetThreadErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX, &old_mode);
-    // Opened as any program opens it: a link or junction leads to its target.
+    // Opened as any program opens it: links and junctions followed, the last
+    // one too. Only the attributes are asked for, so nothing is read.
     Win32Handle h(CreateFileW(p->full().c_str(), FILE_READ_ATTRIBUTES,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                               FILE_FLAG_BACKUP_SEMANTICS, nullptr));

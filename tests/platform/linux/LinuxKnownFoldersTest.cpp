@@ -86,7 +86,7 @@ TEST(LinuxKnownFolders, APipeInPlaceOfTheFileHoldsNothingUp)
     EXPECT_TRUE(XdgUserDirs::read(tree.native("c/home/me/.config").string(), "/home/me").empty());  // a folder
 }
 
-TEST(LinuxLocation, FinalLocationFollowsEveryLinkToItsEnd)
+TEST(LinuxLocation, ResolvedPathFollowsEveryLinkToItsEnd)
 {
     FixtureTree tree;
     tree.make_dir("c/real/dir");
@@ -117,7 +117,7 @@ TEST(LinuxLocation, FinalLocationFollowsEveryLinkToItsEnd)
         {"C:\\real\\..\\real", std::nullopt},
     };
     for (const Case& c : cases) {
-        const Result<std::string> got = p.final_location(c.path);
+        const Result<std::string> got = p.resolve_path(c.path);
         if (c.final) {
             ASSERT_TRUE(got.ok()) << c.path << ": " << got.error().text();
             EXPECT_EQ(*got, *c.final) << c.path;
