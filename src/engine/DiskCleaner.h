@@ -189,9 +189,13 @@ private:
     // for a path that is not absolute.
     std::vector<std::string> both_forms(const std::optional<std::string>& path);
     std::vector<std::string> both_forms(const std::vector<std::string>& paths);
-    // The folders that no clean empties: the home folder, the system's
-    // Windows folder and the user's known folders, in their resolved forms too.
+    // The folders that no clean empties: the home folder, the profiles'
+    // folder, the system's Windows folder and the user's known folders, in
+    // their resolved forms too.
     PreciousFolders precious_folders();
+    // The folders that hold profiles: the system's, and the parent of each
+    // form of the home.
+    std::vector<std::string> profile_folders(const KnownFolders& known, const std::vector<std::string>& homes);
     // Why an existing folder must not be emptied, from its place and the
     // names of its own subfolders; nullopt when it may be.
     std::optional<PreciousFolders::Finding> precious_finding(const PreciousFolders& precious,

@@ -50,6 +50,7 @@ std::optional<std::string> DiskCleaner::empty_folder_home(std::optional<Precious
     // folder that holds known folders or AppData is what a profile is.
     const KnownFolders known = platform_.known_folders();
     PreciousFolders::Places places;
+    places.profile_folders = both_forms(known.profiles);
     places.windows_folders = both_forms(system_path("Windows"));
     places.personal = both_forms(known.personal);
     places.program_data = both_forms(known.program_data);

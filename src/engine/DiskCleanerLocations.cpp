@@ -2,6 +2,8 @@
 
 #include "WindowsPath.h"
 
+#include <algorithm>
+
 namespace sorvane {
 
 std::optional<std::string> DiskCleaner::resolve_location(const std::optional<std::string>& path)
@@ -65,10 +67,25 @@ PreciousFolders DiskCleaner::precious_folders()
     const KnownFolders known = platform_.known_folders();
     PreciousFolders::Places places;
     places.homes = both_forms(platform_.home_directory());
+    places.profile_folders = profile_folders(known, places.homes);
     places.windows_folders = both_forms(system_path("Windows"));
     places.personal = both_forms(known.personal);
     places.program_data = both_forms(known.program_data);
     return PreciousFolders(places);
+}
+
+std::vector<std::string> DiskCleaner::profile_folders(const KnownFolders& known, const std::vector<std::string>& homes)
+{
+    // Where the system makes profiles, and the folder that holds the home:
+    // the two differ when the home was set or moved by hand, and the home's
+    // neighbours are profiles all the same.
+    std::vector<std::string> folders = both_forms(known.profiles);
+    for (const std::string& home : homes) {
+        const std::string parent = WindowsPath::normalize_absolute(WindowsPath::join(home, ".."));
+        if (std::find(folders.begin(), folders.end(), parent) == folders.end())
+            folders.push_back(parent);
+    }
+    return folders;
 }
 
 std::optional<PreciousFolders::Finding> DiskCleaner::precious_finding(const PreciousFolders& precious,

@@ -26,10 +26,25 @@ std::unordered_set<std::string> lowered(const std::vector<std::string>& paths)
 }
 
 // The bins keep their items in folders of these names: Windows on every
-// drive, the freedesktop.org Trash at the top of a volume.
+// drive (and "RECYCLER" before Vista), the freedesktop.org Trash at the top
+// of a volume.
 bool is_recycle_bin_name(const std::string& lower)
 {
-    return lower == "$recycle.bin" || lower == ".trash" || lower.rfind(".trash-", 0) == 0;
+    return lower == "$recycle.bin" || lower == "recycler" || lower == ".trash" || lower.rfind(".trash-", 0) == 0;
+}
+
+// What the system and the installers make on a drive. None of it belongs
+// in a home, but a home set to an odd place, or a copy of an old drive kept
+// in one, holds them, and the system and programs expect their empty
+// folders there.
+const char* const kSystemFolders[] = {
+    "windows", "windows.old", "program files", "program files (x86)", "programdata", "recovery",
+    "system volume information",
+};
+
+bool is_system_folder_name(const std::string& lower)
+{
+    return std::find(std::begin(kSystemFolders), std::end(kSystemFolders), lower) != std::end(kSystemFolders);
 }
 
 }  // namespace
@@ -51,7 +66,7 @@ bool EmptyFolderRules::is_known_folder_name(const std::string& name)
 bool EmptyFolderRules::leaves_alone(const std::string& parent, const std::string& name) const
 {
     const std::string lower = WindowsPath::ascii_lower(name);
-    if (is_recycle_bin_name(lower))
+    if (is_recycle_bin_name(lower) || is_system_folder_name(lower))
         return true;
     if (WindowsPath::ascii_lower(parent) == home_ && (lower == "appdata" || (!lower.empty() && lower[0] == '.')))
         return true;

@@ -25,7 +25,8 @@ public:
     // Never entered, never removed, and what lies inside is not looked at:
     // AppData and every folder whose name starts with a dot directly in
     // the home (the programs' settings), the programs' data folders
-    // wherever they lie, and the folders of a recycle bin at any depth.
+    // wherever they lie, and the folders of a recycle bin or of the system
+    // at any depth.
     bool leaves_alone(const std::string& parent, const std::string& name) const;
     // Never removed, though empty folders inside may be: the home, a known
     // folder at any depth (by its name or its place: OneDrive keeps its own

@@ -76,6 +76,7 @@ bool is_program_folder_name(const std::string& name)
 
 PreciousFolders::PreciousFolders(const Places& places)
     : homes_(places_of(places.homes)),
+      profile_folders_(places_of(places.profile_folders)),
       windows_folders_(places_of(places.windows_folders)),
       personal_(places_of(places.personal)),
       program_data_(places_of(places.program_data))
@@ -123,12 +124,22 @@ std::optional<PreciousFolders::Finding> PreciousFolders::what_it_is(const Parts&
         return Finding{Kind::DriveRoot, {}};
     if (p.size() == 2 && p[1] == "users")
         return Finding{Kind::UsersFolder, {}};
+    for (const Place& profiles : profile_folders_) {
+        if (p == profiles.parts)
+            return Finding{Kind::UsersFolder, {}};
+    }
     for (const Place& home : homes_) {
         if (at_or_below(home.parts, p))
             return Finding{Kind::HomeOrAbove, {}};
     }
+    // Whatever the profiles' folder lists is someone's profile: another
+    // user's, Public, Default.
     if (p.size() == 3 && p[1] == "users")
         return Finding{Kind::ProfileFolder, {}};
+    for (const Place& profiles : profile_folders_) {
+        if (p.size() == profiles.parts.size() + 1 && strictly_below(p, profiles.parts))
+            return Finding{Kind::ProfileFolder, {}};
+    }
     for (const Place& windows : windows_folders_) {
         Parts temp = windows.parts;
         temp.push_back("temp");
@@ -157,14 +168,23 @@ std::optional<PreciousFolders::Finding> PreciousFolders::what_it_is(const Parts&
     }
     if (p.size() >= 4 && p[1] == "users" && is_known_user_folder(p[3]))
         return Finding{Kind::KnownUserFolder, {}};
+    for (const Place& profiles : profile_folders_) {
+        const std::size_t n = profiles.parts.size();
+        if (p.size() >= n + 2 && strictly_below(p, profiles.parts) && is_known_user_folder(p[n + 1]))
+            return Finding{Kind::KnownUserFolder, {}};
+    }
     return std::nullopt;
 }
 
 std::optional<PreciousFolders::Finding> PreciousFolders::what_it_holds(const Parts& p) const
 {
-    // Profiles, the Users folder and the program folders lie directly on a
-    // drive: only a drive root holds them, and that is refused already.
-    // What can lie anywhere is found here by its known place.
+    // "<drive>\Users" and the program folders lie directly on a drive: only
+    // a drive root holds them, and that is refused already. What can lie
+    // anywhere is found here by its known place.
+    for (const Place& profiles : profile_folders_) {
+        if (strictly_below(profiles.parts, p))
+            return Finding{Kind::UsersFolder, profiles.text};
+    }
     for (const Place& windows : windows_folders_) {
         if (strictly_below(windows.parts, p))
             return Finding{Kind::SystemFolder, windows.text};

@@ -14,9 +14,9 @@ class PreciousFolders {
 public:
     enum class Kind {
         DriveRoot,          // "D:\"
-        UsersFolder,        // "<drive>\Users"
+        UsersFolder,        // "<drive>\Users", or wherever else the profiles are made
         HomeOrAbove,        // the user's home folder or a folder that holds it
-        ProfileFolder,      // any folder directly in "<drive>\Users": a profile, Public, Default
+        ProfileFolder,      // any folder directly in the profiles' folder: a profile, Public, Default
         ProgramDataFolder,  // AppData, its Local, LocalLow and Roaming, wherever they lie
         SystemFolder,       // "<system>\Windows" or inside it, except "Windows\Temp" and below
         ProgramFolder,      // inside "Program Files", "Program Files (x86)" or "ProgramData" of any drive
@@ -35,6 +35,7 @@ public:
     // named, and where it really lies), absolute and normalised.
     struct Places {
         std::vector<std::string> homes;            // the user's home folder
+        std::vector<std::string> profile_folders;  // where the profiles are made (the home's parent)
         std::vector<std::string> windows_folders;  // "<system>\Windows"
         std::vector<std::string> personal;         // the user's known folders, wherever they were moved
         std::vector<std::string> program_data;     // the user's AppData folders, wherever they were moved
@@ -66,6 +67,7 @@ private:
     std::optional<Finding> what_it_holds(const std::vector<std::string>& p) const;
 
     std::vector<Place> homes_;
+    std::vector<Place> profile_folders_;
     std::vector<Place> windows_folders_;
     std::vector<Place> personal_;
     std::vector<Place> program_data_;

@@ -90,6 +90,9 @@ struct KnownFolders {
     // Where programs keep the user's settings and data: AppData's Roaming,
     // Local and LocalLow.
     std::vector<std::string> program_data;
+    // The folder that holds every user's profile ("C:\Users"): each folder
+    // in it is someone's profile.
+    std::vector<std::string> profiles;
 };
 
 // Whether an item of the bin may go. Asked of each item before anything is

@@ -67,6 +67,7 @@ TEST(EmptyFolders, TheScanCountsExactlyWhatTheCleanRemovesOverTheSameGround)
         home("Music\\albums\\none yet"), home("Music\\albums"),
         home("loose"),
         home("desktop2"),  // only the known names themselves are kept
+        home("Old PC\\Games\\empty"), home("Old PC\\Games"),
     };
     for (const std::string& f : clutter)
         d.dir(f);
@@ -81,6 +82,11 @@ TEST(EmptyFolders, TheScanCountsExactlyWhatTheCleanRemovesOverTheSameGround)
         home(".local\\share\\Trash\\files"), home(".local\\share\\Trash\\info"), home(".local\\share"),
         home(".local"), home(".config\\empty"), home(".cache"),
         home("Stuff\\.Trash-1000\\files"), home("Stuff\\$Recycle.Bin\\S-1-5-21"), home("Stuff"),
+        // The system's folders, as a copy of an old drive holds them.
+        home("Old PC\\Windows\\System32\\spool"), home("Old PC\\Program Files\\Vendor"),
+        home("Old PC\\Program Files (x86)"), home("Old PC\\ProgramData\\Vendor"),
+        home("Old PC\\System Volume Information"), home("Old PC\\RECYCLER\\S-1-5-21"), home("Old PC\\Recovery"),
+        home("Old PC\\Windows.old"), home("Old PC"),
         home("Projects\\site"), home("Projects"), home("Projects\\hidden\\.keep"),
         // A folder that cannot be listed may hold anything.
         home("Locked\\unlistable"), home("Locked"),
@@ -196,9 +202,10 @@ TEST(EmptyFolders, WhatALinkOrASettingOrAKnownPlacePointsAtStays)
 
 TEST(EmptyFolders, AHomeThatIsNoSingleUsersFolderIsNeverWalked)
 {
-    struct Case { const char* home; const char* reason; };
+    struct Case { const char* home; const char* reason; const char* profiles = nullptr; };
     const Case cases[] = {
         {"C:\\Users", "这是存放所有用户文件夹的 Users 文件夹"},
+        {"C:\\Accounts", "这是存放所有用户文件夹的 Users 文件夹", "C:\\Accounts"},  // profiles made there
         {"C:\\Windows", "这是 Windows 系统文件夹"},
         {"C:\\Program Files", "这是程序文件夹"},
         {"C:\\Users\\me\\Documents", "这是用户的个人文件夹"},
@@ -210,6 +217,8 @@ TEST(EmptyFolders, AHomeThatIsNoSingleUsersFolderIsNeverWalked)
         d.dir(std::string(c.home) + "\\Stuff\\empty");
         d.dir("C:\\Users\\me\\Projects\\empty");
         d.fake.set_home(std::string(c.home));
+        if (c.profiles)
+            d.fake.known.profiles = {c.profiles};
         DiskCleaner cleaner(d.fake);
         EXPECT_TRUE(scanned_folders(cleaner).empty());
         EXPECT_TRUE(cleaner.find_empty_folders().empty());
@@ -223,6 +232,7 @@ TEST(EmptyFolders, AHomeThatIsNoSingleUsersFolderIsNeverWalked)
     }
     // A profile is what the home should be.
     FixtureDrive d;
+    d.fake.known.profiles = {"C:\\Users"};
     d.dir("C:\\Users\\me\\Projects\\empty");
     DiskCleaner cleaner(d.fake);
     EXPECT_EQ(scanned_folders(cleaner).size(), 2u);

@@ -266,6 +266,7 @@ TEST(Locations, PreciousFoldersAreKnownByTheirPlaceAndByWhatTheyHold)
     using Finding = PreciousFolders::Finding;
     PreciousFolders::Places places;
     places.homes = {"C:\\Users\\me", "E:\\Profiles\\me"};
+    places.profile_folders = {"H:\\OS\\Accounts"};  // where the system makes profiles
     places.windows_folders = {"C:\\Windows", "G:\\System\\Windows"};  // G: where a link on C: leads
     places.personal = {"D:\\Stuff\\Docs", "C:\\Users\\me\\Pictures"};  // Documents moved off the profile
     places.program_data = {"F:\\Redirected\\Roaming", "C:\\Users\\me\\.config"};
@@ -287,6 +288,16 @@ TEST(Locations, PreciousFoldersAreKnownByTheirPlaceAndByWhatTheyHold)
         {"C:\\Users\\Public", is(Kind::ProfileFolder)},
         {"D:\\Users\\Default", is(Kind::ProfileFolder)},
         {"C:\\Users\\other\\Stuff", std::nullopt},
+        // The same wherever the profiles are made.
+        {"H:\\OS\\Accounts", is(Kind::UsersFolder)},
+        {"h:\\os\\accounts\\BOB", is(Kind::ProfileFolder)},
+        {"H:\\OS\\Accounts\\Public", is(Kind::ProfileFolder)},
+        {"H:\\OS\\Accounts\\bob\\Documents\\x", is(Kind::KnownUserFolder)},
+        {"H:\\OS\\Accounts\\bob\\OneDrive - Contoso", is(Kind::KnownUserFolder)},
+        {"H:\\OS\\Accounts\\bob\\Projects", std::nullopt},
+        {"H:\\OS", holds(Kind::UsersFolder, "H:\\OS\\Accounts")},
+        {"H:\\OS\\Accounts2", std::nullopt},
+        {"H:\\OS\\Accounts2\\bob", std::nullopt},
         // The programs' data of any profile, wherever it lies.
         {"C:\\Users\\me\\AppData", is(Kind::ProgramDataFolder)},
         {"C:\\Users\\me\\AppData\\Local", is(Kind::ProgramDataFolder)},
@@ -356,6 +367,8 @@ TEST(Locations, ATempSetToAPreciousFolderIsMeasuredButNeverCleaned)
         std::uint64_t bytes;
         const char* known_personal = nullptr;  // where the user moved a known folder
         const char* subfolder = nullptr;       // a folder made inside
+        const char* profiles = nullptr;        // where the system makes profiles
+        const char* home = nullptr;            // the home, when not C:\Users\me
     };
     const Case cases[] = {
         {"C:\\Users\\me", "这是用户主文件夹或包含它的文件夹", 2, 17},
@@ -368,6 +381,13 @@ TEST(Locations, ATempSetToAPreciousFolderIsMeasuredButNeverCleaned)
         {"D:\\Stuff\\Docs", "这是用户的个人文件夹", 1, 16, "D:\\Stuff\\Docs"},
         {"D:\\Old\\bob", "其中有程序保存用户数据的文件夹 D:\\Old\\bob\\AppData", 1, 16, nullptr,
          "D:\\Old\\bob\\AppData"},
+        // Profiles made elsewhere: as the system says, and beside the home.
+        {"D:\\Accounts\\bob", "这是一个用户的配置文件夹", 1, 16, nullptr, nullptr, "D:\\Accounts"},
+        {"D:\\Accounts", "这是存放所有用户文件夹的 Users 文件夹", 1, 16, nullptr, nullptr, "D:\\Accounts"},
+        {"D:\\Data", "其中有存放所有用户文件夹的 Users 文件夹 D:\\Data\\Accounts", 1, 16, nullptr, nullptr,
+         "D:\\Data\\Accounts"},
+        {"D:\\Homes\\bob", "这是一个用户的配置文件夹", 1, 16, nullptr, nullptr, nullptr, "D:\\Homes\\me"},
+        {"D:\\Homes\\bob\\Desktop", "这是用户的个人文件夹", 1, 16, nullptr, nullptr, nullptr, "D:\\Homes\\me"},
         {"C:\\Windows\\System32", "这是 Windows 系统文件夹", 1, 16},
         {"C:\\Windows", "这是 Windows 系统文件夹", 1, 16},
         {"C:\\Program Files\\App", "这是程序文件夹", 1, 16},
@@ -385,6 +405,12 @@ TEST(Locations, ATempSetToAPreciousFolderIsMeasuredButNeverCleaned)
             d.fake.known.personal = {c.known_personal};
         if (c.subfolder)
             d.dir(c.subfolder);
+        if (c.profiles)
+            d.fake.known.profiles = {c.profiles};
+        if (c.home) {
+            d.dir(c.home);
+            d.fake.set_home(std::string(c.home));
+        }
         // TEMP and TMP both name it: it is left alone and said so once.
         d.fake.set_env("TEMP", std::string(c.temp));
         d.fake.set_env("TMP", std::string(c.temp) + "\\.");

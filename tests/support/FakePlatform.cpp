@@ -344,7 +344,7 @@ KnownFolders FakePlatform::known_folders()
         }
         return out;
     };
-    return KnownFolders{on_a_drive(known.personal), on_a_drive(known.program_data)};
+    return KnownFolders{on_a_drive(known.personal), on_a_drive(known.program_data), on_a_drive(known.profiles)};
 }
 
 Result<std::string> FakePlatform::executable_directory()

@@ -28,6 +28,22 @@ std::string base_folder(const char* variable, const std::string& home, const cha
     return home.empty() ? std::string() : below(home, default_below_home);
 }
 
+// "/home/me/" -> "/home"; "/root" -> "/"; "/" -> "".
+std::string parent_folder(std::string folder)
+{
+    const auto trim = [](std::string& s) {
+        while (!s.empty() && s.back() == '/')
+            s.pop_back();
+    };
+    trim(folder);
+    const auto cut = folder.rfind('/');
+    folder = cut == std::string::npos ? std::string() : folder.substr(0, cut);
+    if (folder.empty())
+        return cut == 0 ? std::string("/") : std::string();
+    trim(folder);
+    return folder;
+}
+
 }  // namespace
 
 KnownFolders LinuxPlatform::known_folders()
@@ -62,6 +78,13 @@ KnownFolders LinuxPlatform::known_folders()
     };
     add(personal, out.personal);
     add(program_data, out.program_data);
+    // Homes lie side by side ("/home/me", "/home/bob"); a home directly in
+    // a drive's root has no such folder: the root holds far more than homes.
+    const std::string parent = parent_folder(home);
+    if (const auto windows = parent.empty() ? std::nullopt : map_.to_windows(parent)) {
+        if (windows->size() > 3)
+            out.profiles.push_back(*windows);
+    }
     return out;
 }
 

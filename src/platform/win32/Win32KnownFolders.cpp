@@ -30,6 +30,11 @@ const KNOWNFOLDERID* const kProgramData[] = {
     &FOLDERID_LocalAppDataLow,
 };
 
+// Where the system makes every profile (the "ProfilesDirectory" setting).
+const KNOWNFOLDERID* const kProfiles[] = {
+    &FOLDERID_UserProfiles,
+};
+
 // "C:\Users\me\Documents" as the shell gives it; "\\?\C:\..." loses its
 // prefix. nullopt when the shell does not know the folder, or it lies where
 // no drive letter reaches (redirected to a share).
@@ -67,6 +72,7 @@ KnownFolders Win32Platform::known_folders()
     KnownFolders out;
     out.personal = known_folders_of(kPersonal);
     out.program_data = known_folders_of(kProgramData);
+    out.profiles = known_folders_of(kProfiles);
     return out;
 }
 

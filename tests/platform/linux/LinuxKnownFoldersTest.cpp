@@ -63,6 +63,8 @@ TEST(LinuxKnownFolders, TheUserDirsAndTheBaseFoldersOnTheMappedDrives)
     EXPECT_EQ(known.personal, (std::vector<std::string>{"C:\\home\\me\\桌面", "C:\\data\\Docs"}));
     EXPECT_EQ(known.program_data, (std::vector<std::string>{"C:\\home\\me\\.config", "C:\\home\\me\\.cache",
                                                             "C:\\state", "C:\\home\\me\\.local"}));
+    // The homes lie side by side.
+    EXPECT_EQ(known.profiles, std::vector<std::string>{"C:\\home"});
 
     // XDG_CONFIG_HOME says where the file is.
     tree.make_dir("c/cfg");
@@ -72,6 +74,28 @@ TEST(LinuxKnownFolders, TheUserDirsAndTheBaseFoldersOnTheMappedDrives)
     }
     ScopedEnv moved("XDG_CONFIG_HOME", c + "/cfg");
     EXPECT_EQ(p.known_folders().personal, std::vector<std::string>{"C:\\home\\me\\Musik"});
+}
+
+TEST(LinuxKnownFolders, TheProfilesFolderIsTheHomesParentBelowTheRoot)
+{
+    FixtureTree tree;
+    tree.make_dir("c/home/me");
+    tree.make_dir("c/root");
+    const std::string c = tree.native("c").string();
+    LinuxPlatform p(DriveMap::parse("C=" + c));
+    ScopedEnv config("XDG_CONFIG_HOME", nullptr);
+    struct Case { std::string home; std::vector<std::string> profiles; };
+    const Case cases[] = {
+        {c + "/home/me", {"C:\\home"}},
+        {c + "//home//me//", {"C:\\home"}},
+        {c + "/root", {}},  // the drive's root holds far more than homes
+        {"/", {}},
+        {"relative/me", {}},
+    };
+    for (const Case& k : cases) {
+        ScopedEnv h("HOME", k.home);
+        EXPECT_EQ(p.known_folders().profiles, k.profiles) << k.home;
+    }
 }
 
 TEST(LinuxKnownFolders, APipeInPlaceOfTheFileHoldsNothingUp)

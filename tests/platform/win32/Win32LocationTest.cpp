@@ -79,7 +79,7 @@ TEST(Win32Location, KnownFoldersAreTheShellsOnDrives)
         }
         return false;
     };
-    for (const auto* list : {&known.personal, &known.program_data}) {
+    for (const auto* list : {&known.personal, &known.program_data, &known.profiles}) {
         for (const std::string& path : *list) {
             ASSERT_GE(path.size(), 4u) << path;
             EXPECT_EQ(path.substr(1, 2), ":\\") << path;
@@ -89,6 +89,12 @@ TEST(Win32Location, KnownFoldersAreTheShellsOnDrives)
     EXPECT_TRUE(ends_with(known.personal, "\\Desktop"));
     EXPECT_TRUE(ends_with(known.program_data, "\\AppData\\Roaming"));
     EXPECT_TRUE(ends_with(known.program_data, "\\AppData\\Local"));
+    // The profiles' folder holds the home.
+    ASSERT_EQ(known.profiles.size(), 1u);
+    const auto home = p.home_directory();
+    ASSERT_TRUE(home.has_value());
+    EXPECT_TRUE(same_path(home->substr(0, home->rfind('\\')), known.profiles.front()))
+        << *home << " / " << known.profiles.front();
 }
 
 TEST(Win32Location, AVariableSetToNothingReadsAsUnsetYetIsThere)
