@@ -14,6 +14,14 @@ using namespace sorvane;
 using namespace sorvane::testing;
 namespace fs = std::filesystem;
 
+namespace sorvane {
+// A finding in a failure message as its reason, not as bytes.
+void PrintTo(const PreciousFolders::Finding& finding, std::ostream* out)
+{
+    *out << PreciousFolders::reason(finding);
+}
+}  // namespace sorvane
+
 namespace {
 
 constexpr std::int64_t kOld = 40LL * 86400;  // seconds: old enough for the downloads rule
