@@ -172,20 +172,17 @@ TEST(EmptyFolders, OnlyFoldersEmptyAtTheScanThatAreStillEmptyGo)
         EXPECT_TRUE(d.exists(home(stays))) << stays;
 }
 
-TEST(EmptyFolders, WhatALinkOrASettingOrAKnownPlacePointsAtStays)
+TEST(EmptyFolders, WhatASettingOrAKnownPlaceNamesStays)
 {
     FixtureDrive d;
     d.dir(home("Projects\\clutter"));
-    d.dir(home("Projects\\target"));        // a link in the home leads here
     d.dir(home("tmp"));                     // TEMP
-    d.dir(home("Work\\tmp2"));              // TMP, through a link outside the home
+    d.dir(home("Work\\tmp2"));              // TMP
     d.dir(home("Stuff\\MyDocs"));           // Documents, moved and renamed
     d.dir(home("Data\\Roaming\\Vendor"));   // AppData's Roaming, moved
-    if (!d.dir_link(home("shortcut"), "C\\Users\\me\\Projects\\target") ||
-        !d.dir_link("C:\\tmplink", "C\\Users\\me\\Work\\tmp2"))
-        GTEST_SKIP() << "this system cannot make directory links here";
+    d.file(home("Projects\\readme.txt"), 1);
     d.fake.set_env("TEMP", home("tmp"));
-    d.fake.set_env("TMP", std::string("C:\\tmplink"));
+    d.fake.set_env("TMP", home("Work\\tmp2"));
     d.fake.known.personal = {home("Stuff\\MyDocs")};
     d.fake.known.program_data = {home("Data\\Roaming")};
 
@@ -195,8 +192,28 @@ TEST(EmptyFolders, WhatALinkOrASettingOrAKnownPlacePointsAtStays)
     cleaner.set_empty_folders_found(found);
     EXPECT_TRUE(cleaned(quiet_clean(cleaner), 1, 0));
     EXPECT_FALSE(d.exists(home("Projects\\clutter")));
-    for (const char* stays : {"Projects\\target", "shortcut", "tmp", "Work\\tmp2", "Stuff\\MyDocs",
-                              "Data\\Roaming\\Vendor"})
+    for (const char* stays : {"tmp", "Work\\tmp2", "Stuff\\MyDocs", "Data\\Roaming\\Vendor"})
+        EXPECT_TRUE(d.exists(home(stays))) << stays;
+}
+
+TEST(EmptyFolders, WhatALinkLeadsToStays)
+{
+    FixtureDrive d;
+    d.dir(home("Projects\\clutter"));
+    d.dir(home("Projects\\target"));        // a link in the home leads here
+    d.dir(home("Work\\tmp2"));              // TMP, named through a link outside the home
+    if (!d.dir_link(home("shortcut"), "C\\Users\\me\\Projects\\target") ||
+        !d.dir_link("C:\\tmplink", "C\\Users\\me\\Work\\tmp2"))
+        GTEST_SKIP() << "this system cannot make directory links here";
+    d.fake.set_env("TMP", std::string("C:\\tmplink"));
+
+    DiskCleaner cleaner(d.fake);
+    const std::vector<std::string> found = scanned_folders(cleaner);
+    EXPECT_EQ(found, std::vector<std::string>{home("Projects\\clutter")});
+    cleaner.set_empty_folders_found(found);
+    EXPECT_TRUE(cleaned(quiet_clean(cleaner), 1, 0));
+    EXPECT_FALSE(d.exists(home("Projects\\clutter")));
+    for (const char* stays : {"Projects\\target", "shortcut", "Work\\tmp2"})
         EXPECT_TRUE(d.exists(home(stays))) << stays;
 }
 
