@@ -55,6 +55,8 @@ public:
     std::string system_temp_directory() override;
     Result<std::string> executable_directory() override;
     Status set_working_directory(const std::string& native_path) override;
+    Result<std::string> user_data_directory() override;
+    Status create_directories(const std::string& native_path) override;
 
     Result<std::vector<DirEntry>> list_directory(const std::string& path, bool with_details) override;
     Result<FileInfo> file_info(const std::string& path) override;
@@ -67,6 +69,9 @@ public:
     // Moving a copy to the bin is a removal from its place: it is journaled
     // and kept copies are refused like any other removal.
     Status move_to_recycle_bin(const std::string& path) override;
+    // The journal's own file: no removal, nothing to keep or to journal.
+    Result<std::unique_ptr<AppendFile>> open_append_file(const std::string& native_folder,
+                                                         const std::string& name) override;
 
 private:
     std::optional<SysError> exclusion_refusal(const std::string& path) const;
