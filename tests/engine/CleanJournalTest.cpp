@@ -221,8 +221,9 @@ TEST_F(CleanJournalTest, AWriterFollowsTheNameWhenAnotherSetsTheFileAside)
     second.reset();
 
     const std::string set_aside = read_text(program_folder() / "cleaner.log.1");
-    EXPECT_EQ(set_aside,
-              std::string(CleanJournal::kRotateAtBytes, 'h') + "[删除] 文件 1 字节 | C:\\first-before\n");
+    ASSERT_GE(set_aside.size(), CleanJournal::kRotateAtBytes);
+    EXPECT_TRUE(set_aside.compare(0, CleanJournal::kRotateAtBytes, std::string(CleanJournal::kRotateAtBytes, 'h')) == 0);
+    EXPECT_EQ(set_aside.substr(CleanJournal::kRotateAtBytes), "[删除] 文件 1 字节 | C:\\first-before\n");
     EXPECT_EQ(read_text(journal_file()),
               "[删除] 文件 1 字节 | C:\\first-after\n[删除] 文件 1 字节 | C:\\second\n");
 }
