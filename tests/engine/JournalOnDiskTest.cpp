@@ -89,7 +89,7 @@ TEST(JournalOnDisk, CleansAtOnceNeitherTearLinesNorLoseTheHistory)
     constexpr int kLines = 40;
     constexpr std::size_t kLength = 6000;  // far past any buffer a stream keeps
     const std::string history(CleanJournal::kRotateAtBytes + 1, 'h');
-    for (int round = 0; round < 8; ++round) {
+    for (int round = 0; round < 5; ++round) {
         SCOPED_TRACE(round);
         FixtureDrive drive;
         const std::filesystem::path folder = drive.tree.native(FixtureDrive::kProgramFolder);

@@ -4,6 +4,7 @@
 #include "Win32ComPtr.h"
 #include "Win32ComScope.h"
 #include "Win32Error.h"
+#include "Win32Path.h"
 #include "Win32PinnedEntry.h"
 #include "Win32RecycleSink.h"
 #include "Win32Text.h"
@@ -59,6 +60,12 @@ bool has_name_the_shell_rewrites(const std::wstring& path)
     return false;
 }
 
+SysError rewritten_name_refusal(const std::string& shown)
+{
+    return refusal(shown, ERROR_INVALID_NAME,
+                   "a name ends in a dot or a blank, which the shell would read as another name: not moved");
+}
+
 // The path the shell is given: where the pinned handle's file really is, in
 // the form the shell parses back to that same file, or an error saying why
 // there is none.
@@ -69,8 +76,7 @@ Result<std::wstring> shell_path_of(HANDLE pinned, const std::string& shown)
         return refusal(shown, ERROR_PATH_NOT_FOUND, "the file lies where no drive letter reaches: not moved");
     const std::wstring plain = plain_form(*final);
     if (has_name_the_shell_rewrites(plain))
-        return refusal(shown, ERROR_INVALID_NAME,
-                       "a name ends in a dot or a blank, which the shell would read as another name: not moved");
+        return rewritten_name_refusal(shown);
     if (plain.size() >= MAX_PATH)
         return refusal(shown, ERROR_FILENAME_EXCED_RANGE, "the path is too long for the shell: not moved");
     // Anything else the ordinary parsing would change (a device name such as
@@ -141,6 +147,12 @@ Status recycle_through_shell(const std::wstring& plain, const std::string& shown
 
 Status Win32Platform::move_to_recycle_bin(const std::string& path)
 {
+    // Said first, whatever else is wrong with the path: no such name can reach the shell.
+    const auto requested = Win32Path::from_utf8(path);
+    if (!requested)
+        return requested.error();
+    if (has_name_the_shell_rewrites(requested->rest()))
+        return rewritten_name_refusal(path);
     // The file itself (never what a link points to), and only when the path
     // given leads to it without a link or junction on the way. Its handle
     // stays open until the shell is done, and the shell is given the path

@@ -83,8 +83,12 @@ TEST_F(Win32AppendFileTest, SharesOneLockAndTellsWhenTheNameMovedOn)
     EXPECT_EQ(read_all(tree.native("log.1")), "while locked\n");
     EXPECT_EQ(read_all(tree.native("log")), "new\n");
 
-    // Setting aside replaces the older file of that name.
-    ASSERT_TRUE(c->rename_to("log.1").ok());
+    // Setting aside replaces the older file of that name (once nobody has
+    // it open: Windows replaces no open file).
+    a.reset();
+    b.reset();
+    const Status replaced = c->rename_to("log.1");
+    ASSERT_TRUE(replaced.ok()) << replaced.error().text();
     EXPECT_EQ(read_all(tree.native("log.1")), "new\n");
 }
 
