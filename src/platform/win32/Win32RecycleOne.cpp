@@ -154,9 +154,9 @@ Status Win32Platform::move_to_recycle_bin(const std::string& path)
     if (has_name_the_shell_rewrites(requested->rest()))
         return rewritten_name_refusal(path);
     // The file itself (never what a link points to), and only when the path
-    // given leads to it without a link or junction on the way. Its handle
-    // stays open until the shell is done, and the shell is given the path
-    // the system names that handle by, so what was checked is what is moved.
+    // given leads to it without a link or junction on the way. The shell is
+    // given the path the system names that handle by, not the one asked for,
+    // and the handle stays open until the shell is done.
     auto entry = Win32PinnedEntry::open(path, FILE_READ_ATTRIBUTES);
     if (!entry)
         return entry.error();
