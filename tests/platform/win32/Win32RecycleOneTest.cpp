@@ -59,7 +59,7 @@ TEST(Win32RecycleOne, AFileGoesIntoTheBinWithItsSizeAndAFolderIsRefused)
     if (!shell_file_operation_works())
         GTEST_SKIP() << kNoFileOperation;
     Win32Platform p;
-    ASSERT_TRUE(p.empty_recycle_bin().ok());
+    ASSERT_TRUE(p.empty_recycle_bin(nullptr).ok());
     FixtureTree tree;
     tree.write_file("\u91cd\u590d copy.bin", 4321);
     tree.write_file("kept.bin", 10);
@@ -77,7 +77,7 @@ TEST(Win32RecycleOne, AFileGoesIntoTheBinWithItsSizeAndAFolderIsRefused)
     EXPECT_FALSE(p.move_to_recycle_bin(tree.windows_path("folder")).ok());
     EXPECT_TRUE(tree.exists("folder"));
     EXPECT_FALSE(p.move_to_recycle_bin(tree.windows_path("missing.bin")).ok());
-    ASSERT_TRUE(p.empty_recycle_bin().ok());
+    ASSERT_TRUE(p.empty_recycle_bin(nullptr).ok());
 }
 
 // A shell whose file operation cannot be watched (so nothing could stop it
@@ -91,7 +91,7 @@ TEST(Win32RecycleOne, NothingMovesWhereTheShellCannotBeStopped)
     if (shell_file_operation_works())
         GTEST_SKIP() << "this shell has a working IFileOperation";
     Win32Platform p;
-    ASSERT_TRUE(p.empty_recycle_bin().ok());
+    ASSERT_TRUE(p.empty_recycle_bin(nullptr).ok());
     FixtureTree tree;
     tree.write_file("copy.bin", 100);
 
@@ -114,7 +114,7 @@ TEST(Win32RecycleOne, ANameEndingInADotOrBlankIsRefused)
     if (!reason.empty())
         GTEST_SKIP() << reason;
     Win32Platform p;
-    ASSERT_TRUE(p.empty_recycle_bin().ok());
+    ASSERT_TRUE(p.empty_recycle_bin(nullptr).ok());
     FixtureTree tree;
     const std::wstring base = wide(tree.windows_path());
     for (const wchar_t* folder : {L"d", L"d."})
