@@ -111,12 +111,12 @@ Status outcome(const Win32RecycleSink& sink, HRESULT performed, BOOL aborted, co
 // One file, by its plain path, into the bin: nothing if the shell would
 // delete it for good instead. Never anything else than IFileOperation: the
 // older SHFileOperationW cannot be stopped before it deletes for good.
-Status recycle_through_shell(const std::wstring& plain, const std::string& shown)
+Status recycle_through_shell(const std::wstring& plain, HANDLE pinned, const std::string& shown)
 {
     Win32ComScope com;
     if (!com.usable())
         return shell_refusal(shown, com.result(), "the shell cannot be used on this thread");
-    Win32RecycleSink sink(plain);  // outlives the operation, which holds references to it
+    Win32RecycleSink sink(plain, pinned);  // outlives the operation, which holds references to it
     Win32ComPtr<IFileOperation> operation;
     HRESULT hr = CoCreateInstance(CLSID_FileOperation, nullptr, CLSCTX_ALL, IID_IFileOperation, operation.put_void());
     const char* const missing = "this system's shell cannot move a file into the recycle bin safely";
@@ -166,7 +166,7 @@ Status Win32Platform::move_to_recycle_bin(const std::string& path)
     const auto plain = shell_path_of(entry->handle(), path);
     if (!plain)
         return plain.error();
-    return recycle_through_shell(*plain, path);
+    return recycle_through_shell(*plain, entry->handle(), path);
 }
 
 }  // namespace sorvane

@@ -1,5 +1,7 @@
 #include "Win32RecycleSink.h"
 
+#include "Win32Handle.h"
+
 namespace sorvane::win32 {
 
 BeforeDelete decide_before_delete(DWORD transfer_flags, bool is_requested_item)
@@ -23,13 +25,30 @@ HRESULT Win32RecycleSink::QueryInterface(REFIID riid, void** object)
     return E_NOINTERFACE;
 }
 
+bool Win32RecycleSink::is_pinned_file(const wchar_t* name) const
+{
+    // The entry the name leads to now, itself (a link is not followed).
+    Win32Handle now(CreateFileW(name, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS,
+                                nullptr));
+    BY_HANDLE_FILE_INFORMATION a{};
+    BY_HANDLE_FILE_INFORMATION b{};
+    if (!now.valid() || !GetFileInformationByHandle(now.get(), &a) || !GetFileInformationByHandle(pinned_, &b))
+        return false;
+    return a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
+           a.nFileIndexLow == b.nFileIndexLow;
+}
+
 bool Win32RecycleSink::is_requested_item(IShellItem* item) const
 {
     wchar_t* name = nullptr;
     if (!item || FAILED(item->GetDisplayName(SIGDN_FILESYSPATH, &name)) || !name)
         return false;
+    // The same name (another name of the same file, a hard link, would go
+    // instead of it), and still the same file under it.
     const bool same = CompareStringOrdinal(name, -1, path_.c_str(), static_cast<int>(path_.size()), TRUE) ==
-                      CSTR_EQUAL;
+                          CSTR_EQUAL &&
+                      is_pinned_file(name);
     CoTaskMemFree(name);
     return same;
 }

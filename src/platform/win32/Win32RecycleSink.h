@@ -26,8 +26,12 @@ BeforeDelete decide_before_delete(DWORD transfer_flags, bool is_requested_item);
 // the shell's references do not own it.
 class Win32RecycleSink : public IFileOperationProgressSink {
 public:
-    // `path`: the file as the operation was given it ("C:\a\b.txt").
-    explicit Win32RecycleSink(std::wstring path) : path_(std::move(path)) {}
+    // `path`: the file as the operation was given it ("C:\a\b.txt");
+    // `pinned`: a handle of that very file, held open by the caller until
+    // the operation ends. The shell parses the path afresh, so a folder on
+    // the way swapped for a junction meanwhile would make it name another
+    // file: the item about to be deleted must still be the pinned one.
+    Win32RecycleSink(std::wstring path, HANDLE pinned) : path_(std::move(path)), pinned_(pinned) {}
     virtual ~Win32RecycleSink() = default;
 
     // What happened, once PerformOperations has returned.
@@ -76,7 +80,10 @@ public:
 private:
     bool is_requested_item(IShellItem* item) const;
 
+    bool is_pinned_file(const wchar_t* name) const;
+
     std::wstring path_;
+    HANDLE pinned_;
     bool asked_ = false;
     BeforeDelete decision_ = BeforeDelete::NotRecycled;
     bool reported_ = false;
