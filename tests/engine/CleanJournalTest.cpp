@@ -10,8 +10,10 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace sorvane;
@@ -226,6 +228,50 @@ TEST_F(CleanJournalTest, AWriterFollowsTheNameWhenAnotherSetsTheFileAside)
     EXPECT_EQ(set_aside.substr(CleanJournal::kRotateAtBytes), "[删除] 文件 1 字节 | C:\\first-before\n");
     EXPECT_EQ(read_text(journal_file()),
               "[删除] 文件 1 字节 | C:\\first-after\n[删除] 文件 1 字节 | C:\\second\n");
+}
+
+// Cleans that write at once, each through a journal of its own (as two
+// windows, or a window and sorvane-cli, do), past the limit at the start:
+// exactly one sets the file aside, so "cleaner.log.1" keeps the whole
+// history, and every line of the new file is one clean's line, whole. On
+// Windows this holds by the lock every write is made under: Wine, unlike the
+// system, lets two handles' appends land at the same place.
+TEST_F(CleanJournalTest, CleansAtOnceKeepTheHistoryAndWholeLines)
+{
+    constexpr int kCleans = 4;
+    constexpr int kLines = 400;
+    constexpr std::size_t kLength = 3000;
+    const std::string history(CleanJournal::kRotateAtBytes + 1, 'h');
+    std::ofstream(journal_file(), std::ios::binary) << history;
+    const auto path_of = [](int clean) { return "C:\\" + std::string(kLength, static_cast<char>('a' + clean)); };
+
+    std::vector<std::thread> cleans;
+    std::vector<std::string> failures(kCleans);
+    for (int c = 0; c < kCleans; ++c)
+        cleans.emplace_back([&, c] {
+            auto journal = CleanJournal::open(drive.fake, program_folder().u8string(), pinned_clock(0));
+            if (!journal) {
+                failures[c] = journal.error().text();
+                return;
+            }
+            for (int i = 0; i < kLines; ++i)
+                journal.value()->removed_file(path_of(c), 1);
+            if (journal.value()->write_error())
+                failures[c] = journal.value()->write_error()->text();
+        });
+    for (std::thread& t : cleans)
+        t.join();
+    for (const std::string& failure : failures)
+        EXPECT_EQ(failure, "");
+
+    EXPECT_TRUE(read_text(program_folder() / "cleaner.log.1") == history) << "the history was lost or mixed";
+    std::map<std::string, int> seen;
+    for (const std::string& line : lines_of(read_text(journal_file())))
+        ++seen[line];
+    std::map<std::string, int> expected;
+    for (int c = 0; c < kCleans; ++c)
+        expected["[删除] 文件 1 字节 | " + path_of(c)] = kLines;
+    EXPECT_TRUE(seen == expected) << seen.size() << " distinct lines, where every line should be one clean's whole";
 }
 
 // Every writer waits its turn for the journal's lock, but not forever: one

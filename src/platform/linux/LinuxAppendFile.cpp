@@ -117,8 +117,9 @@ Result<std::unique_ptr<AppendFile>> LinuxPlatform::open_append_file(const std::s
     // O_NOFOLLOW: a link of that name is refused, whatever it points to.
     // O_NONBLOCK: a pipe of that name must not hang the open (with no reader
     // it fails at once; with one it opens, and is refused below).
+    // O_NOCTTY: a terminal of that name must not become this process's own.
     NativeFd file(::openat(folder.get(), name.c_str(),
-                           O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666));
+                           O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666));
     if (!file.valid()) {
         const int err = errno;
         if (err == ELOOP || err == ENXIO || err == EISDIR)

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <sstream>
 
@@ -16,6 +17,7 @@
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace sorvane;
@@ -61,6 +63,52 @@ TEST_F(LinuxAppendFileTest, AppendsAtTheEndWhoeverWroteLast)
     EXPECT_EQ(read_all(tree.native("log")), "one\ntwo\nthree\n");
     EXPECT_EQ(*a->size(), 14u);
     EXPECT_EQ(a->path(), tree.native("log").string());
+}
+
+// Processes that append at once, without any lock, never tear each other's
+// lines: each append is one write on an append-only descriptor, and the
+// system puts each write whole at the end, however long.
+TEST_F(LinuxAppendFileTest, AppendsAtOnceWithoutTearingLongLines)
+{
+    constexpr int kWriters = 4;
+    constexpr int kLines = 1000;
+    constexpr std::size_t kLength = 4000;
+    int go[2];
+    ASSERT_EQ(::pipe(go), 0);
+    std::vector<pid_t> writers;
+    for (int w = 0; w < kWriters; ++w) {
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            ::close(go[1]);
+            char byte;
+            (void)::read(go[0], &byte, 1);  // returns when the parent closes its end: all start together
+            auto file = p.open_append_file(folder(), "log");
+            if (!file)
+                ::_exit(2);
+            const std::string line = std::string(kLength, static_cast<char>('a' + w)) + "\n";
+            for (int i = 0; i < kLines; ++i)
+                if (!(*file)->append(line))
+                    ::_exit(3);
+            ::_exit(0);
+        }
+        writers.push_back(pid);
+    }
+    ::close(go[0]);
+    ::close(go[1]);
+    for (const pid_t pid : writers) {
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+    std::map<std::string, int> seen;
+    std::istringstream lines(read_all(tree.native("log")));
+    for (std::string line; std::getline(lines, line);)
+        ++seen[line];
+    std::map<std::string, int> expected;
+    for (int w = 0; w < kWriters; ++w)
+        expected[std::string(kLength, static_cast<char>('a' + w))] = kLines;
+    EXPECT_TRUE(seen == expected) << seen.size() << " distinct lines, where every line should be one writer's whole";
 }
 
 // The lock belongs to the file: one opening holds it, every other waits.
