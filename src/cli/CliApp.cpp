@@ -5,6 +5,7 @@
 #include "CliDuplicates.h"
 #include "DiskCleaner.h"
 #include "OutputText.h"
+#include "PrintableText.h"
 #include "RemovalGate.h"
 #include "SizeFormat.h"
 #include "WallClock.h"
@@ -59,7 +60,7 @@ json large_file_json(const LargeFileEntry& f)
 // Text output of anything that may carry a file name (paths, error texts).
 std::string shown(const std::string& text)
 {
-    return OutputText::printable(text);
+    return PrintableText::escape(text);
 }
 
 // Where a category acted, for the text output: "[on C:\]", "[on C:\ D:\]".
@@ -378,7 +379,7 @@ int CliApp::run_clean(const std::string& drive_option, const std::vector<std::st
         cleaner.set_empty_folders_found(cleaner.find_empty_folders());
     // Said once, on the error stream; the clean goes on without the journal.
     const std::unique_ptr<CleanJournal> journal =
-        CleanJournal::open_in_program_folder(platform_, [this](const SysError& error) {
+        CleanJournal::open_for_clean(platform_, [this](const SysError& error) {
             err_ << "sorvane-cli: 无法写入清理日志: " << error.text() << "\n";
         });
     gate.set_journal(journal.get());

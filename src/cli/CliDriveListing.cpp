@@ -2,6 +2,7 @@
 
 #include "DirectoryWalk.h"
 #include "OutputText.h"
+#include "PrintableText.h"
 #include "VolumeListing.h"
 
 #include <nlohmann/json.hpp>
@@ -82,7 +83,7 @@ int run_list_drive(PlatformServices& platform, std::ostream& out, std::ostream& 
             table_bytes = whole.table->memory_bytes();
             counts = count_table(*whole.table);
         } else if (method == "mft") {
-            err << "sorvane-cli: " << root << " has no readable table: " << OutputText::printable(whole.walk_reason)
+            err << "sorvane-cli: " << root << " has no readable table: " << PrintableText::escape(whole.walk_reason)
                 << "\n";
             return 1;
         } else {
@@ -106,7 +107,7 @@ int run_list_drive(PlatformServices& platform, std::ostream& out, std::ostream& 
     }
     out << root << " listed by " << (used == "mft" ? "its master file table" : "the walk");
     if (!reason.empty())
-        out << " (" << OutputText::printable(reason) << ")";
+        out << " (" << PrintableText::escape(reason) << ")";
     out << ": " << counts.entries << " entries (" << counts.files << " files, " << counts.folders << " folders, "
         << counts.others << " others), " << counts.bytes << " bytes in files, " << seconds << " s\n";
     return 0;

@@ -6,22 +6,9 @@
 
 namespace sorvane {
 
-// How names from the file system reach sorvane-cli's output. A file name can
-// hold any character but '\' and NUL on Windows, and any byte but '/' and NUL
-// on Linux, so it may carry line breaks, terminal controls and bytes that
-// are no UTF-8 at all.
+// How names from the file system reach sorvane-cli's JSON output. The text
+// output escapes them with PrintableText::escape, as the journal does.
 namespace OutputText {
-
-// For the text output: each C0 control and DEL becomes "\xHH", each C1
-// control and each line, paragraph or direction control of Unicode becomes
-// "\uHHHH", each byte that is not part of valid UTF-8 becomes "\xHH"; all
-// else is kept. One name stays on one line and cannot move the cursor, so a
-// name cannot forge rows or colour the terminal.
-std::string printable(const std::string& text);
-
-// Strict UTF-8 (RFC 3629): no overlong forms, no surrogates, nothing past
-// U+10FFFF. The same rule JSON output applies.
-bool is_valid_utf8(const std::string& text);
 
 // RFC 4648 base64, with padding.
 std::string base64(const std::string& bytes);

@@ -1,42 +1,14 @@
 #include "CleanJournal.h"
 
+#include "PrintableText.h"
 #include "SizeFormat.h"
 #include "WallClock.h"
 
-#include <cerrno>
 #include <cstdint>
-#include <cstring>
-#include <filesystem>
-#include <system_error>
 
 namespace sorvane {
 
-namespace fs = std::filesystem;
-
 namespace {
-
-SysError journal_error(const std::string& path, int code, const std::string& message)
-{
-    SysError e;
-    e.path = path;
-    e.code = code;
-    e.message = message;
-    e.permission_denied = code == EACCES || code == EPERM;
-    return e;
-}
-
-SysError journal_error(const std::string& path, const std::error_code& ec)
-{
-    return journal_error(path, ec.value(), ec.message());
-}
-
-// The errno a failed stream operation left behind, or a plain word when the
-// library set none.
-SysError stream_error(const std::string& path, const char* what)
-{
-    const int code = errno;
-    return journal_error(path, code, code != 0 ? std::strerror(code) : what);
-}
 
 std::string totals_text(const CleanJournal::Totals& t)
 {
@@ -53,77 +25,58 @@ std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b)
     return a > UINT64_MAX - b ? UINT64_MAX : a + b;
 }
 
-// Sets a journal that has grown too long aside, replacing the older one.
-std::optional<SysError> rotate_if_long(const fs::path& file, const fs::path& previous)
+}  // namespace
+
+CleanJournal::CleanJournal(std::unique_ptr<JournalFile> file, Clock clock)
+    : file_(std::move(file)), path_(file_->path()), clock_(std::move(clock))
 {
-    std::error_code ec;
-    const std::uintmax_t size = fs::file_size(file, ec);
-    if (ec || size <= CleanJournal::kRotateAtBytes)
-        return std::nullopt;  // missing or short: nothing to set aside
-    // Removed first: renaming onto an existing file is refused on Windows.
-    fs::remove(previous, ec);
-    if (ec)
-        return journal_error(previous.u8string(), ec);
-    fs::rename(file, previous, ec);
-    if (ec)
-        return journal_error(file.u8string(), ec);
-    return std::nullopt;
+}
+
+CleanJournal::~CleanJournal() = default;
+
+Result<std::unique_ptr<CleanJournal>> CleanJournal::open(PlatformServices& platform, const std::string& folder,
+                                                         Clock clock, std::chrono::milliseconds lock_wait)
+{
+    if (!clock)
+        clock = [] { return std::chrono::system_clock::now(); };
+    auto file = JournalFile::open(platform, {folder, kFileName, kPreviousFileName, kRotateAtBytes}, lock_wait);
+    if (!file)
+        return file.error();
+    std::unique_ptr<CleanJournal> journal(new CleanJournal(std::move(*file), std::move(clock)));
+    // A journal that could not be set aside is appended to all the same, and said.
+    journal->write_error_ = journal->file_->rotation_error();
+    return journal;
+}
+
+namespace {
+
+// The program's folder when this process may write the journal there, else
+// the user's own folder of the program: the one place that decides.
+Result<std::unique_ptr<CleanJournal>> open_where_allowed(PlatformServices& platform)
+{
+    const Result<std::string> program = platform.executable_directory();
+    std::optional<SysError> program_error;
+    if (program) {
+        auto journal = CleanJournal::open(platform, *program);
+        // Only a folder that takes no file sends the journal elsewhere: a
+        // name taken by a link or a pipe is told, not walked around.
+        if (journal || !journal.error().permission_denied)
+            return journal;
+        program_error = journal.error();
+    }
+    const Result<std::string> own = platform.user_data_directory();
+    if (!own)
+        return program_error ? *program_error : own.error();
+    if (Status made = platform.create_directories(*own); !made)
+        return made.error();
+    return CleanJournal::open(platform, *own);
 }
 
 }  // namespace
 
-std::string journal_escape(const std::string& text)
+std::unique_ptr<CleanJournal> CleanJournal::open_for_clean(PlatformServices& platform, FailureSink on_failure)
 {
-    static const char* const kHex = "0123456789abcdef";
-    std::string out;
-    out.reserve(text.size());
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '\\') {
-            out += c;  // paths are full of them: kept as they are
-        } else if (c == '\n') {
-            out += "\\n";
-        } else if (c == '\r') {
-            out += "\\r";
-        } else if (c == '\t') {
-            out += "\\t";
-        } else if (byte < 0x20 || byte == 0x7f) {
-            out += "\\x";
-            out += kHex[byte >> 4];
-            out += kHex[byte & 0xf];
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
-
-CleanJournal::CleanJournal(std::string path, Clock clock) : path_(std::move(path)), clock_(std::move(clock)) {}
-
-Result<std::unique_ptr<CleanJournal>> CleanJournal::open(const std::string& folder, Clock clock)
-{
-    if (!clock)
-        clock = [] { return std::chrono::system_clock::now(); };
-    const fs::path dir = fs::u8path(folder);
-    const fs::path file = dir / kFileName;
-    std::unique_ptr<CleanJournal> journal(new CleanJournal(file.u8string(), std::move(clock)));
-    // A journal that cannot be set aside is appended to all the same: the
-    // record of this clean matters more than the size limit.
-    const std::optional<SysError> rotation = rotate_if_long(file, dir / kPreviousFileName);
-    errno = 0;
-    journal->out_.open(file, std::ios::out | std::ios::app | std::ios::binary);
-    if (!journal->out_.is_open())
-        return stream_error(journal->path_, "cannot open");
-    if (rotation)
-        journal->write_error_ = rotation;
-    return journal;
-}
-
-std::unique_ptr<CleanJournal> CleanJournal::open_in_program_folder(PlatformServices& platform, FailureSink on_failure)
-{
-    const Result<std::string> folder = platform.executable_directory();
-    Result<std::unique_ptr<CleanJournal>> journal =
-        folder ? open(*folder) : Result<std::unique_ptr<CleanJournal>>(folder.error());
+    Result<std::unique_ptr<CleanJournal>> journal = open_where_allowed(platform);
     if (!journal) {
         if (on_failure)
             on_failure(journal.error());
@@ -153,13 +106,14 @@ std::string CleanJournal::now_text() const
 
 void CleanJournal::write_line(const std::string& line)
 {
-    if (!out_.good())
+    if (writing_stopped_)
         return;  // already failed: the first error is the one reported
-    errno = 0;
-    out_ << line << '\n';
-    out_.flush();
-    if (!out_.good())
-        fail(stream_error(path_, "write failed"));
+    // The line and its break in one write: nothing another process writes
+    // at the same time can land between them.
+    if (Status written = file_->append_line(line + '\n'); !written) {
+        writing_stopped_ = true;
+        fail(written.error());
+    }
 }
 
 void CleanJournal::begin_clean(const std::string& drive, const std::vector<std::string>& category_names)
@@ -170,7 +124,8 @@ void CleanJournal::begin_clean(const std::string& drive, const std::vector<std::
             names += ", ";
         names += name;
     }
-    write_line("==== " + now_text() + " 开始清理 " + journal_escape(drive) + "  项目: " + journal_escape(names));
+    write_line("==== " + now_text() + " 开始清理 " + PrintableText::escape(drive) + "  项目: " +
+               PrintableText::escape(names));
 }
 
 void CleanJournal::removed_file(const std::string& path, std::optional<std::uint64_t> size)
@@ -178,7 +133,7 @@ void CleanJournal::removed_file(const std::string& path, std::optional<std::uint
     ++category_.files;
     category_.bytes = saturating_add(category_.bytes, size.value_or(0));
     const std::string shown = size ? std::to_string(*size) + " 字节" : std::string("大小未知");
-    write_line("[删除] 文件 " + shown + " | " + journal_escape(path));
+    write_line("[删除] 文件 " + shown + " | " + PrintableText::escape(path));
 }
 
 void CleanJournal::moved_to_recycle_bin(const std::string& path, std::optional<std::uint64_t> size)
@@ -186,24 +141,24 @@ void CleanJournal::moved_to_recycle_bin(const std::string& path, std::optional<s
     ++category_.files;
     category_.bytes = saturating_add(category_.bytes, size.value_or(0));
     const std::string shown = size ? std::to_string(*size) + " 字节" : std::string("大小未知");
-    write_line("[移至回收站] 文件 " + shown + " | " + journal_escape(path));
+    write_line("[移至回收站] 文件 " + shown + " | " + PrintableText::escape(path));
 }
 
 void CleanJournal::removed_folder(const std::string& path)
 {
     ++category_.folders;
-    write_line("[删除] 文件夹 | " + journal_escape(path));
+    write_line("[删除] 文件夹 | " + PrintableText::escape(path));
 }
 
 void CleanJournal::not_removed(const std::string& path, const std::string& reason)
 {
     ++category_.failed;
-    write_line("[失败] " + journal_escape(path) + " | " + journal_escape(reason));
+    write_line("[失败] " + PrintableText::escape(path) + " | " + PrintableText::escape(reason));
 }
 
 void CleanJournal::category_done(const std::string& name)
 {
-    write_line("[小计] " + journal_escape(name) + ": " + totals_text(category_));
+    write_line("[小计] " + PrintableText::escape(name) + ": " + totals_text(category_));
     fold_category();
 }
 
@@ -218,7 +173,7 @@ void CleanJournal::fold_category()
 
 void CleanJournal::category_failed(const std::string& name, const std::string& reason)
 {
-    write_line("[错误] " + journal_escape(name) + ": 未清理 | " + journal_escape(reason));
+    write_line("[错误] " + PrintableText::escape(name) + ": 未清理 | " + PrintableText::escape(reason));
     fold_category();
 }
 

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "JournalFile.h"
 #include "PlatformServices.h"
 #include "Result.h"
 
 #include <chrono>
 #include <cstdint>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -14,12 +14,13 @@
 
 namespace sorvane {
 
-// "cleaner.log": the record of every clean, appended in the program's folder
-// by the window and by sorvane-cli alike. One line per removed item and per
-// item that could not be removed, framed by a header and per-category and
-// closing totals; UTF-8, one item per line, so that it reads well and greps
-// well. Every line is flushed as it is written: a clean that dies half-way
-// still leaves the record of what it did.
+// "cleaner.log": the record of every clean, appended by the window and by
+// sorvane-cli alike, in the program's folder or, where that takes no file,
+// in the user's own folder (see open_for_clean). One line per removed item
+// and per item that could not be removed, framed by a header and
+// per-category and closing totals; UTF-8, one item per line, so that it
+// reads well and greps well. Every line reaches the file as it is written:
+// a clean that dies half-way still leaves the record of what it did.
 //
 // Writing is best effort for the clean (a journal that cannot be written
 // never stops one) but never silent: the first failure is kept, and told
@@ -36,15 +37,23 @@ public:
     using FailureSink = std::function<void(const SysError&)>;
 
     // Opens the journal for appending in `folder`, a path of the host
-    // system. Fails, with nothing written, when the file cannot be opened.
-    static Result<std::unique_ptr<CleanJournal>> open(const std::string& folder, Clock clock = {});
-    // The journal every clean writes: in the program's folder (beside the
-    // executables, whatever the working directory), where the window's About
-    // page looks for it. `on_failure` is told once: that the journal cannot
+    // system. Fails, with nothing written, when the file cannot be opened:
+    // also when its name is taken by anything but a regular file (a link,
+    // a pipe, a device), which is never followed nor written to.
+    static Result<std::unique_ptr<CleanJournal>> open(PlatformServices& platform, const std::string& folder,
+                                                      Clock clock = {},
+                                                      std::chrono::milliseconds lock_wait = JournalFile::kLockWait);
+    // The journal every clean writes. In the program's folder (beside the
+    // executables, whatever the working directory) when this process may
+    // write there, as a portable copy or a per-user install allows; else
+    // (an install under Program Files, run without elevation) in the user's
+    // own folder of the program (PlatformServices::user_data_directory),
+    // made when missing. `on_failure` is told once: that the journal cannot
     // be opened (then there is none, and the clean goes on without it), or
     // the first write that does not reach the file.
-    static std::unique_ptr<CleanJournal> open_in_program_folder(PlatformServices& platform, FailureSink on_failure);
+    static std::unique_ptr<CleanJournal> open_for_clean(PlatformServices& platform, FailureSink on_failure);
 
+    ~CleanJournal();
     CleanJournal(const CleanJournal&) = delete;
     CleanJournal& operator=(const CleanJournal&) = delete;
 
@@ -75,24 +84,21 @@ public:
     const std::string& path() const { return path_; }
 
 private:
-    CleanJournal(std::string path, Clock clock);
+    CleanJournal(std::unique_ptr<JournalFile> file, Clock clock);
 
     void write_line(const std::string& line);
     void fail(SysError error);
     void fold_category();
     std::string now_text() const;
 
+    std::unique_ptr<JournalFile> file_;
     std::string path_;
     Clock clock_;
-    std::ofstream out_;
+    bool writing_stopped_ = false;
     std::optional<SysError> write_error_;
     FailureSink on_failure_;
     Totals category_;
     Totals clean_;
 };
-
-// A path or a reason made safe for one line: control characters (a newline
-// in a file name, say) are written as escapes, so no name can forge a line.
-std::string journal_escape(const std::string& text);
 
 }  // namespace sorvane

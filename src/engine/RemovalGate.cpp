@@ -1,5 +1,6 @@
 #include "RemovalGate.h"
 
+#include "AppendFile.h"
 #include "CleanJournal.h"
 #include "ExclusionResolver.h"
 #include "ReadableFile.h"
@@ -141,6 +142,13 @@ Status RemovalGate::set_working_directory(const std::string& native_path)
     return inner_.set_working_directory(native_path);
 }
 
+Result<std::string> RemovalGate::user_data_directory() { return inner_.user_data_directory(); }
+
+Status RemovalGate::create_directories(const std::string& native_path)
+{
+    return inner_.create_directories(native_path);
+}
+
 Result<std::vector<DirEntry>> RemovalGate::list_directory(const std::string& path, bool with_details)
 {
     return inner_.list_directory(path, with_details);
@@ -214,6 +222,12 @@ Status RemovalGate::move_to_recycle_bin(const std::string& path)
     else
         journal_->not_removed(path, moved.error().message.empty() ? moved.error().text() : moved.error().message);
     return moved;
+}
+
+Result<std::unique_ptr<AppendFile>> RemovalGate::open_append_file(const std::string& native_folder,
+                                                                 const std::string& name)
+{
+    return inner_.open_append_file(native_folder, name);
 }
 
 WholeDriveListing RemovalGate::list_whole_drive(const std::string& root, const std::atomic<bool>* cancel)

@@ -61,6 +61,8 @@ public:
     KnownFolders known_folders() override;
     Result<std::string> executable_directory() override;
     Status set_working_directory(const std::string& native_path) override;
+    Result<std::string> user_data_directory() override;
+    Status create_directories(const std::string& native_path) override;
 
     Result<std::vector<DirEntry>> list_directory(const std::string& path, bool with_details) override;
     Result<FileInfo> file_info(const std::string& path) override;
@@ -74,6 +76,9 @@ public:
     // Moving a copy to the bin is a removal from its place: it is journaled
     // and kept copies are refused like any other removal.
     Status move_to_recycle_bin(const std::string& path) override;
+    // The journal's own file: no removal, nothing to keep or to journal.
+    Result<std::unique_ptr<AppendFile>> open_append_file(const std::string& native_folder,
+                                                         const std::string& name) override;
     // Reading a drive's table removes nothing: passed through.
     WholeDriveListing list_whole_drive(const std::string& root, const std::atomic<bool>* cancel) override;
 

@@ -13,6 +13,7 @@
 
 namespace sorvane {
 
+class AppendFile;           // AppendFile.h
 class ReadableFile;         // ReadableFile.h
 struct WholeDriveListing;  // VolumeListing.h
 
@@ -169,6 +170,17 @@ public:
     // no mapped drive).
     virtual Result<std::string> executable_directory() = 0;
     virtual Status set_working_directory(const std::string& native_path) = 0;
+    // The folder for this user's own files of the program, for when the
+    // program's folder takes none (an install under Program Files): on
+    // Windows %LOCALAPPDATA%\Sorvane, on the stand-in $XDG_STATE_HOME/sorvane
+    // or, without an absolute XDG_STATE_HOME, ~/.local/state/sorvane. A path
+    // of the host system; the folder may not exist yet (nothing is made
+    // here). An error when the user's folders are unknown.
+    virtual Result<std::string> user_data_directory() = 0;
+    // Makes a folder of the host system with its missing parents; those it
+    // makes on the stand-in only the user may enter. An existing folder (or
+    // a link to one) is fine.
+    virtual Status create_directories(const std::string& native_path) = 0;
 
     // --- file system --------------------------------------------------------
     // Lists a directory without following anything. Names without a Windows
@@ -220,7 +232,20 @@ public:
     virtual Result<std::unique_ptr<ReadableFile>> open_for_reading(const std::string& path) = 0;
     // Moves one file (or a link, itself) into the recycle bin of its drive, so
     // that the user can restore it: never a permanent removal, never a copy.
+    // Where the bin would not keep it (too large for the bin, a drive whose
+    // bin removes at once, a system that cannot say), the file stays and the
+    // error says so.
     virtual Status move_to_recycle_bin(const std::string& path) = 0;
+
+    // --- files the program writes -----------------------------------------------
+    // Opens the file `name` in the host folder `native_folder` for appending,
+    // making it when missing (the folder must exist). Nothing is followed
+    // and nothing waits: a link of that name is refused, never followed, and
+    // so is anything that is not a regular file (a pipe, a device). A folder
+    // that takes no file here (no permission, a read-only drive) gives an
+    // error with permission_denied set.
+    virtual Result<std::unique_ptr<AppendFile>> open_append_file(const std::string& native_folder,
+                                                                 const std::string& name) = 0;
 
     // --- a whole drive at once ---------------------------------------------------
     // The fastest listing of a whole drive that this system allows, for those

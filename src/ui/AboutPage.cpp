@@ -2,6 +2,7 @@
 // small actions (update check, log file).
 #include "MainWindow.h"
 
+#include "CleanJournal.h"
 #include "GlowCard.h"
 #include "PlatformServices.h"
 #include "ResourcePath.h"
@@ -22,9 +23,23 @@ namespace sorvane {
 
 namespace {
 
-// Never written by this program: the button only opens what something else
-// left in the working directory (start-up makes that the program's folder).
-const QString kLogFileName = QStringLiteral("cleaner.log");
+const QString kLogFileName = QString::fromUtf8(CleanJournal::kFileName);
+
+// The journal the cleans wrote: the one in the program's folder (the working
+// directory, which start-up makes that folder) when it is there, as a
+// portable copy keeps it; else the one in the user's own folder, where an
+// install the user may not write to keeps it. Empty when there is neither.
+QString existing_journal()
+{
+    const QString beside_program = QDir::current().absoluteFilePath(kLogFileName);
+    if (QFileInfo::exists(beside_program))
+        return beside_program;
+    const Result<std::string> own = platform_services().user_data_directory();
+    if (!own)
+        return {};
+    const QString in_own_folder = QDir(QString::fromStdString(*own)).absoluteFilePath(kLogFileName);
+    return QFileInfo::exists(in_own_folder) ? in_own_folder : QString();
+}
 
 QLabel* label_with_rule(const QString& text, const QString& rule, QWidget* parent)
 {
@@ -266,19 +281,18 @@ void MainWindow::check_update()
 
 void MainWindow::open_log_file()
 {
-    const QDir working_dir = QDir::current();
-    if (!QFileInfo::exists(working_dir.filePath(kLogFileName))) {
+    const QString journal = existing_journal();
+    if (journal.isEmpty()) {
         QMessageBox::information(this, QStringLiteral("提示"), QStringLiteral("暂无日志文件"));
         return;
     }
-    const QString native_path = QDir::toNativeSeparators(working_dir.absoluteFilePath(kLogFileName));
-    const Status opened = platform_services().open_with_default_app(native_path.toStdString());
+    const Status opened = platform_services().open_with_default_app(QDir::toNativeSeparators(journal).toStdString());
     if (opened)
         return;
     // Tell the user why nothing appeared instead of failing silently: the
     // file may have gone since we looked, or nothing can open it.
     QString reason;
-    if (!QFileInfo::exists(working_dir.filePath(kLogFileName)))
+    if (!QFileInfo::exists(journal))
         reason = QStringLiteral("日志文件已不存在");
     else if (!opened.error().message.empty())
         reason = QStringLiteral("无法打开日志文件: ") + QString::fromStdString(opened.error().message);

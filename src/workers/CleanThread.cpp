@@ -80,7 +80,7 @@ void CleanThread::clean_all()
     take_empty_folders_found();
     // A journal that cannot be written is said once in the log; the clean goes on.
     const std::unique_ptr<CleanJournal> journal =
-        CleanJournal::open_in_program_folder(platform_services(), [this](const SysError& error) {
+        CleanJournal::open_for_clean(platform_services(), [this](const SysError& error) {
             log(QStringLiteral("[系统] 无法写入清理日志: ") + text(error.text()));
         });
     gate.set_journal(journal.get());

@@ -1,3 +1,4 @@
+#include "AppendFile.h"
 #include "CleanJournal.h"
 #include "DiskCleaner.h"
 #include "EngineTestHelpers.h"
@@ -6,10 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace sorvane;
@@ -60,7 +64,7 @@ protected:
 
     std::unique_ptr<CleanJournal> open_journal()
     {
-        auto journal = CleanJournal::open(program_folder().u8string(), pinned_clock(0));
+        auto journal = CleanJournal::open(drive.fake, program_folder().u8string(), pinned_clock(0));
         EXPECT_TRUE(journal.ok()) << (journal.ok() ? "" : journal.error().text());
         return journal.ok() ? std::move(journal.value()) : nullptr;
     }
@@ -197,16 +201,176 @@ TEST_F(CleanJournalTest, SetsALongJournalAsideAtTheStart)
     }
 }
 
+// A clean that goes on writing while another one starts and sets the
+// long journal aside writes on into the new journal, not into the one set
+// aside (where nobody would look for the rest of its record).
+TEST_F(CleanJournalTest, AWriterFollowsTheNameWhenAnotherSetsTheFileAside)
+{
+    {
+        std::ofstream history(journal_file(), std::ios::binary);
+        history << std::string(CleanJournal::kRotateAtBytes, 'h');
+    }
+    auto first = open_journal();  // at the limit: kept
+    ASSERT_TRUE(first);
+    first->removed_file("C:\\first-before", 1);  // now past it
+    auto second = open_journal();                 // sets it aside
+    ASSERT_TRUE(second);
+    first->removed_file("C:\\first-after", 1);
+    second->removed_file("C:\\second", 1);
+    EXPECT_FALSE(first->write_error());
+    EXPECT_FALSE(second->write_error());
+    first.reset();
+    second.reset();
+
+    const std::string set_aside = read_text(program_folder() / "cleaner.log.1");
+    ASSERT_GE(set_aside.size(), CleanJournal::kRotateAtBytes);
+    EXPECT_TRUE(set_aside.compare(0, CleanJournal::kRotateAtBytes, std::string(CleanJournal::kRotateAtBytes, 'h')) == 0);
+    EXPECT_EQ(set_aside.substr(CleanJournal::kRotateAtBytes), "[删除] 文件 1 字节 | C:\\first-before\n");
+    EXPECT_EQ(read_text(journal_file()),
+              "[删除] 文件 1 字节 | C:\\first-after\n[删除] 文件 1 字节 | C:\\second\n");
+}
+
+// Cleans that write at once, each through a journal of its own (as two
+// windows, or a window and sorvane-cli, do), past the limit at the start:
+// exactly one sets the file aside, so "cleaner.log.1" keeps the whole
+// history, and every line of the new file is one clean's line, whole. On
+// Windows this holds by the lock every write is made under: Wine, unlike the
+// system, lets two handles' appends land at the same place.
+TEST_F(CleanJournalTest, CleansAtOnceKeepTheHistoryAndWholeLines)
+{
+    constexpr int kCleans = 4;
+    constexpr int kLines = 400;
+    constexpr std::size_t kLength = 3000;
+    const std::string history(CleanJournal::kRotateAtBytes + 1, 'h');
+    std::ofstream(journal_file(), std::ios::binary) << history;
+    const auto path_of = [](int clean) { return "C:\\" + std::string(kLength, static_cast<char>('a' + clean)); };
+
+    std::vector<std::thread> cleans;
+    std::vector<std::string> failures(kCleans);
+    for (int c = 0; c < kCleans; ++c)
+        cleans.emplace_back([&, c] {
+            auto journal = CleanJournal::open(drive.fake, program_folder().u8string(), pinned_clock(0));
+            if (!journal) {
+                failures[c] = journal.error().text();
+                return;
+            }
+            for (int i = 0; i < kLines; ++i)
+                journal.value()->removed_file(path_of(c), 1);
+            if (journal.value()->write_error())
+                failures[c] = journal.value()->write_error()->text();
+        });
+    for (std::thread& t : cleans)
+        t.join();
+    for (const std::string& failure : failures)
+        EXPECT_EQ(failure, "");
+
+    EXPECT_TRUE(read_text(program_folder() / "cleaner.log.1") == history) << "the history was lost or mixed";
+    std::map<std::string, int> seen;
+    for (const std::string& line : lines_of(read_text(journal_file())))
+        ++seen[line];
+    std::map<std::string, int> expected;
+    for (int c = 0; c < kCleans; ++c)
+        expected["[删除] 文件 1 字节 | " + path_of(c)] = kLines;
+    EXPECT_TRUE(seen == expected) << seen.size() << " distinct lines, where every line should be one clean's whole";
+}
+
+// Every writer waits its turn for the journal's lock, but not forever: one
+// that another program holds on to stops the journal (said once), never the
+// clean.
+TEST_F(CleanJournalTest, ALockHeldTooLongStopsTheJournalNotTheClean)
+{
+    auto holder = drive.fake.open_append_file(program_folder().u8string(), "cleaner.log");
+    ASSERT_TRUE(holder.ok()) << holder.error().text();
+    const auto held = (*holder)->try_lock();
+    ASSERT_TRUE(held.ok() && *held);
+
+    auto journal = CleanJournal::open(drive.fake, program_folder().u8string(), pinned_clock(0),
+                                      std::chrono::milliseconds(100));
+    ASSERT_TRUE(journal.ok()) << journal.error().text();
+    ASSERT_TRUE(journal.value()->write_error());
+    EXPECT_NE(journal.value()->write_error()->message.find("lock"), std::string::npos)
+        << journal.value()->write_error()->text();
+    journal.value()->removed_file("C:\\a", 1);
+    journal.value()->end_clean();
+    journal.value().reset();
+    EXPECT_EQ(read_text(journal_file()), "");
+
+    // Once it is let go, the next clean writes again.
+    (*holder)->unlock();
+    auto next = open_journal();
+    ASSERT_TRUE(next);
+    next->removed_file("C:\\b", 1);
+    EXPECT_FALSE(next->write_error());
+    next.reset();
+    EXPECT_EQ(read_text(journal_file()), "[删除] 文件 1 字节 | C:\\b\n");
+}
+
+// Where a clean's journal goes: the program's folder when this process may
+// write there (a portable copy), else the user's own folder of the program
+// (an install under Program Files run without elevation), made when missing.
+// A name in the program's folder taken by something else than a file is
+// told, not walked around.
+TEST_F(CleanJournalTest, GoesToTheProgramFolderOrElseTheUsersOwn)
+{
+    enum class Expect { Program, Own, None };
+    struct Case {
+        const char* name;
+        bool program_refused;
+        bool own_known;
+        bool taken_by_folder;
+        Expect expect;
+    };
+    const Case cases[] = {
+        {"program folder writable", false, true, false, Expect::Program},
+        {"program folder refuses files", true, true, false, Expect::Own},
+        {"refused, and no folder of the user's", true, false, false, Expect::None},
+        {"name taken by a folder", false, true, true, Expect::None},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FixtureDrive fresh;
+        const std::filesystem::path program = fresh.tree.native(FixtureDrive::kProgramFolder);
+        const std::filesystem::path own = fresh.tree.native("state") / "sorvane";  // not there yet
+        fresh.fake.program_folder = program.u8string();
+        if (c.program_refused)
+            fresh.fake.append_refused.insert(program.u8string());
+        if (c.own_known)
+            fresh.fake.user_data_folder = own.u8string();
+        if (c.taken_by_folder)
+            std::filesystem::create_directory(program / "cleaner.log");
+
+        std::vector<std::string> told;
+        const auto tell = [&told](const SysError& e) { told.push_back(e.text()); };
+        auto journal = CleanJournal::open_for_clean(fresh.fake, tell);
+        if (journal)
+            journal->removed_file("C:\\a", 1);
+        journal.reset();
+
+        const bool in_program = std::filesystem::is_regular_file(program / "cleaner.log");
+        const bool in_own = std::filesystem::exists(own / "cleaner.log");
+        EXPECT_EQ(in_program, c.expect == Expect::Program);
+        EXPECT_EQ(in_own, c.expect == Expect::Own);
+        EXPECT_EQ(std::filesystem::exists(own), c.expect == Expect::Own) << "made only when it is used";
+        if (c.expect == Expect::None) {
+            EXPECT_EQ(told.size(), 1u);
+        } else {
+            EXPECT_TRUE(told.empty()) << told.front();
+            const std::filesystem::path file = (c.expect == Expect::Program ? program : own) / "cleaner.log";
+            EXPECT_EQ(read_text(file), "[删除] 文件 1 字节 | C:\\a\n");
+        }
+    }
+}
+
 // A journal that cannot be opened is an error for the caller to report;
 // it leaves nothing behind.
 TEST_F(CleanJournalTest, CannotBeOpenedWhereNoFileCanBe)
 {
-    const auto missing = CleanJournal::open((program_folder() / "no such folder").u8string());
+    const auto missing = CleanJournal::open(drive.fake, (program_folder() / "no such folder").u8string());
     ASSERT_FALSE(missing.ok());
     EXPECT_FALSE(missing.error().text().empty());
 
     std::filesystem::create_directory(journal_file());  // "cleaner.log" taken by a folder
-    const auto taken = CleanJournal::open(program_folder().u8string());
+    const auto taken = CleanJournal::open(drive.fake, program_folder().u8string());
     EXPECT_FALSE(taken.ok());
 }
 
@@ -218,18 +382,14 @@ TEST_F(CleanJournalTest, TellsItsOpenerOfTheFirstFailureOnly)
     const auto tell = [&told](const SysError& e) { told.push_back(e.text()); };
 
     drive.fake.program_folder = (program_folder() / "no such folder").u8string();
-    EXPECT_EQ(CleanJournal::open_in_program_folder(drive.fake, tell), nullptr);
+    EXPECT_EQ(CleanJournal::open_for_clean(drive.fake, tell), nullptr);
     ASSERT_EQ(told.size(), 1u);
 
-#ifdef _WIN32
-    GTEST_SKIP() << "a file whose every write fails needs /dev/full";
-#else
-    // "cleaner.log" standing for a device that takes no byte: it opens, and
-    // every write fails.
+    // A disk that takes no byte: the journal opens, and every write fails.
     told.clear();
     drive.fake.program_folder = program_folder().u8string();
-    std::filesystem::create_symlink("/dev/full", journal_file());
-    auto journal = CleanJournal::open_in_program_folder(drive.fake, tell);
+    drive.fake.append_failing.insert(program_folder().u8string());
+    auto journal = CleanJournal::open_for_clean(drive.fake, tell);
     ASSERT_NE(journal, nullptr);
     EXPECT_TRUE(told.empty());
     journal->begin_clean("C:\\", {"x"});
@@ -238,7 +398,6 @@ TEST_F(CleanJournalTest, TellsItsOpenerOfTheFirstFailureOnly)
     ASSERT_EQ(told.size(), 1u);
     EXPECT_NE(told[0].find("cleaner.log"), std::string::npos) << told[0];  // names the file
     EXPECT_TRUE(journal->write_error());
-#endif
 }
 
 // The program may lie in a folder with any name the user gave it.
@@ -246,22 +405,36 @@ TEST_F(CleanJournalTest, OpensInAFolderWithANameNoOtherToolExpects)
 {
     const std::filesystem::path folder = program_folder() / std::filesystem::u8path("清理 程序 😀");
     std::filesystem::create_directory(folder);
-    auto journal = CleanJournal::open(folder.u8string(), pinned_clock(0));
+    auto journal = CleanJournal::open(drive.fake, folder.u8string(), pinned_clock(0));
     ASSERT_TRUE(journal.ok()) << journal.error().text();
     journal.value()->removed_file("C:\\x", 1);
     journal.value().reset();
     EXPECT_EQ(read_text(folder / "cleaner.log"), "[删除] 文件 1 字节 | C:\\x\n");
 }
 
-// No name can forge a line of the journal.
-TEST(CleanJournalEscape, ControlCharactersAreWrittenAsEscapes)
+// No name can forge a line of the journal, nor turn the order of what
+// follows it: names are escaped as the command line's text output escapes
+// them.
+TEST_F(CleanJournalTest, NamesAreEscapedAsTheTextOutputEscapesThem)
 {
     const std::pair<std::string, std::string> cases[] = {
         {"C:\\a\\b.txt", "C:\\a\\b.txt"},
-        {"evil\n[删除] 文件 1 字节 | C:\\x", "evil\\n[删除] 文件 1 字节 | C:\\x"},
-        {std::string("t\tr\rz\x01\x7f", 7), "t\\tr\\rz\\x01\\x7f"},
-        {"名字 😀", "名字 😀"},
+        {"C:\\evil\n[删除] 文件 1 字节 | C:\\x", "C:\\evil\\x0A[删除] 文件 1 字节 | C:\\x"},
+        {"C:\\t\tr\rz\x01\x7f", "C:\\t\\x09r\\x0Dz\\x01\\x7F"},
+        {"C:\\nel\xc2\x85", "C:\\nel\\u0085"},                     // a C1 control
+        {"C:\\line\xe2\x80\xa8sep\xe2\x80\xa9", "C:\\line\\u2028sep\\u2029"},
+        {"C:\\\xe2\x80\xae" "fdp.exe", "C:\\\\u202Efdp.exe"},       // right-to-left override
+        {"C:\\\xe2\x81\xa6x\xe2\x80\x8f", "C:\\\\u2066x\\u200F"},  // isolate, right-to-left mark
+        {"C:\\bad\xff", "C:\\bad\\xFF"},
+        {"C:\\名字 😀", "C:\\名字 😀"},
     };
-    for (const auto& [raw, shown] : cases)
-        EXPECT_EQ(journal_escape(raw), shown);
+    auto journal = open_journal();
+    ASSERT_TRUE(journal);
+    for (const auto& c : cases)
+        journal->removed_file(c.first, 1);
+    journal.reset();
+    const auto lines = lines_of(read_text(journal_file()));
+    ASSERT_EQ(lines.size(), std::size(cases));
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        EXPECT_EQ(lines[i], "[删除] 文件 1 字节 | " + cases[i].second);
 }

@@ -1,8 +1,8 @@
 #include "FakePlatform.h"
 
-#include "VolumeListing.h"
-
+#include "AppendFile.h"
 #include "ContainingFolder.h"
+#include "VolumeListing.h"
 #include "ReadableFile.h"
 
 #include <cctype>
@@ -40,6 +40,25 @@ public:
 private:
     std::unique_ptr<ReadableFile> inner_;
     std::string path_;
+};
+
+// A real file open for appending whose appends fail, as on a full disk.
+class FailingAppends : public AppendFile {
+public:
+    explicit FailingAppends(std::unique_ptr<AppendFile> inner) : inner_(std::move(inner)) {}
+    Status append(const std::string&) override
+    {
+        return make_error(inner_->path(), 28, "No space left on device", false);
+    }
+    Result<bool> try_lock() override { return inner_->try_lock(); }
+    void unlock() override { inner_->unlock(); }
+    Result<bool> still_named() override { return inner_->still_named(); }
+    Result<std::uint64_t> size() override { return inner_->size(); }
+    Status rename_to(const std::string& name) override { return inner_->rename_to(name); }
+    const std::string& path() const override { return inner_->path(); }
+
+private:
+    std::unique_ptr<AppendFile> inner_;
 };
 
 }  // namespace
@@ -359,6 +378,18 @@ Status FakePlatform::set_working_directory(const std::string& native_path)
     return inner_->set_working_directory(native_path);
 }
 
+Result<std::string> FakePlatform::user_data_directory()
+{
+    if (user_data_folder)
+        return *user_data_folder;
+    return make_error("%LOCALAPPDATA%", 2, "The system cannot find the file specified.", false);
+}
+
+Status FakePlatform::create_directories(const std::string& native_path)
+{
+    return inner_->create_directories(native_path);
+}
+
 Result<std::vector<DirEntry>> FakePlatform::list_directory(const std::string& path, bool with_details)
 {
     {
@@ -533,6 +564,17 @@ Status FakePlatform::move_to_recycle_bin(const std::string& path)
     std::lock_guard<std::mutex> lock(mutex_);
     recycle_bin_items->push_back(RecycleBinItem{path, info->size});
     return {};
+}
+
+Result<std::unique_ptr<AppendFile>> FakePlatform::open_append_file(const std::string& native_folder,
+                                                                  const std::string& name)
+{
+    if (append_refused.count(native_folder))
+        return permission_denied_error(native_folder);
+    auto file = inner_->open_append_file(native_folder, name);
+    if (file && append_failing.count(native_folder))
+        return std::unique_ptr<AppendFile>(std::make_unique<FailingAppends>(std::move(*file)));
+    return file;
 }
 
 WholeDriveListing FakePlatform::list_whole_drive(const std::string& root, const std::atomic<bool>* cancel)

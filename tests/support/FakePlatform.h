@@ -71,6 +71,17 @@ public:
     // The program's folder (host path) when set; otherwise the real one. A
     // clean writes its journal there, so tests point it into their scratch tree.
     std::optional<std::string> program_folder;
+    // The user's own folder for the program's files (host path) when set;
+    // otherwise it is unknown, an error, as on a system that cannot name the
+    // user's folders: no test writes into the real one.
+    std::optional<std::string> user_data_folder;
+    // Host folders in which open_append_file is refused (permission denied),
+    // as the program's folder under Program Files refuses a user who is not
+    // elevated; root can be refused nothing by chmod.
+    std::set<std::string> append_refused;
+    // Host folders in which a file opens for appending but every append
+    // fails, as on a full disk.
+    std::set<std::string> append_failing;
     // The programs the fake reports as running for the user, as the system
     // would name them ("chrome.exe"); none unless a test says so, whatever
     // runs on the machine the tests run on.
@@ -119,6 +130,8 @@ public:
     KnownFolders known_folders() override;
     Result<std::string> executable_directory() override;
     Status set_working_directory(const std::string& native_path) override;
+    Result<std::string> user_data_directory() override;
+    Status create_directories(const std::string& native_path) override;
     Result<std::vector<DirEntry>> list_directory(const std::string& path, bool with_details) override;
     Result<FileInfo> file_info(const std::string& path) override;
     Status remove_file(const std::string& path) override;
@@ -133,6 +146,8 @@ public:
     bool environment_variable_set(const std::string& name) override;
     Result<std::unique_ptr<ReadableFile>> open_for_reading(const std::string& path) override;
     Status move_to_recycle_bin(const std::string& path) override;
+    Result<std::unique_ptr<AppendFile>> open_append_file(const std::string& native_folder,
+                                                         const std::string& name) override;
     // A drive mapped onto a whole drive of the inner platform is that drive:
     // its table, when the inner platform has one (entries name no paths, so
     // nothing needs translating). A drive mapped onto a folder has none, as

@@ -66,6 +66,8 @@ private slots:
     void update_check_says_latest_every_time();
     void log_file_opened_from_the_working_directory();
     void log_file_missing();
+    void log_file_where_the_cleans_wrote_it_data();
+    void log_file_where_the_cleans_wrote_it();
     void log_file_that_cannot_be_opened_data();
     void log_file_that_cannot_be_opened();
     void page_draws_its_surface_and_badge();
@@ -386,6 +388,52 @@ void AboutPageTest::log_file_missing()
     QCOMPARE(box.title, QString("提示"));
     QCOMPARE(box.text, QString("暂无日志文件"));
     QCOMPARE(box.parent, static_cast<QWidget*>(f.window.get()));
+}
+
+void AboutPageTest::log_file_where_the_cleans_wrote_it_data()
+{
+    QTest::addColumn<bool>("beside_program");
+    QTest::addColumn<bool>("in_own_folder");
+    QTest::addColumn<bool>("own_folder_known");
+    QTest::addColumn<QString>("opened");  // "beside", "own" or "" for none
+    QTest::newRow("beside the program") << true << false << true << "beside";
+    QTest::newRow("in the user's own folder") << false << true << true << "own";
+    QTest::newRow("both: the program's folder first") << true << true << true << "beside";
+    QTest::newRow("neither") << false << false << true << "";
+    QTest::newRow("no own folder known") << false << false << false << "";
+}
+
+// A clean writes its journal in the program's folder when it may, else in
+// the user's own folder of the program (an install under Program Files):
+// the button finds it in either, the program's folder first.
+void AboutPageTest::log_file_where_the_cleans_wrote_it()
+{
+    QFETCH(bool, beside_program);
+    QFETCH(bool, in_own_folder);
+    QFETCH(bool, own_folder_known);
+    QFETCH(QString, opened);
+    ScopedWorkingDirectory cwd;
+    QTemporaryDir own;
+    if (beside_program)
+        write_file(cwd.file("cleaner.log"));
+    if (in_own_folder)
+        write_file(own.filePath("cleaner.log"));
+    Fixture f([&](WindowPlatform& p) {
+        if (own_folder_known)
+            p.user_data_folder = own.path().toStdString();
+    });
+    MessageBoxAnswerer answerer;
+    QTest::mouseClick(button_with_text(about_page(f), "📄 查看日志"), Qt::LeftButton);
+    if (opened.isEmpty()) {
+        QVERIFY(f.platform.opened_paths().empty());
+        QCOMPARE(answerer.seen().size(), 1);
+        QCOMPARE(answerer.seen().first().text, QString("暂无日志文件"));
+        return;
+    }
+    const QString file = opened == "beside" ? cwd.file("cleaner.log") : own.filePath("cleaner.log");
+    QCOMPARE(f.platform.opened_paths(),
+             std::vector<std::string>{QDir::toNativeSeparators(QFileInfo(file).absoluteFilePath()).toStdString()});
+    QCOMPARE(answerer.seen().size(), 0);
 }
 
 void AboutPageTest::log_file_that_cannot_be_opened_data()

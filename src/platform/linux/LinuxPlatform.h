@@ -42,6 +42,8 @@ public:
     KnownFolders known_folders() override;
     Result<std::string> executable_directory() override;
     Status set_working_directory(const std::string& native_path) override;
+    Result<std::string> user_data_directory() override;                  // LinuxUserData.cpp
+    Status create_directories(const std::string& native_path) override;  // LinuxUserData.cpp
 
     Result<std::vector<DirEntry>> list_directory(const std::string& path, bool with_details) override;
     Result<FileInfo> file_info(const std::string& path) override;
@@ -53,6 +55,8 @@ public:
     bool environment_variable_set(const std::string& name) override;
     Result<std::unique_ptr<ReadableFile>> open_for_reading(const std::string& path) override;  // LinuxReadableFile.cpp
     Status move_to_recycle_bin(const std::string& path) override;                             // LinuxTrashMove.cpp
+    Result<std::unique_ptr<AppendFile>> open_append_file(const std::string& native_folder,
+                                                         const std::string& name) override;  // LinuxAppendFile.cpp
     WholeDriveListing list_whole_drive(const std::string& root,
                                        const std::atomic<bool>* cancel) override;                // LinuxWholeDrive.cpp
 

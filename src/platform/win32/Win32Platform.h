@@ -31,6 +31,8 @@ public:
     KnownFolders known_folders() override;  // Win32KnownFolders.cpp
     Result<std::string> executable_directory() override;
     Status set_working_directory(const std::string& native_path) override;
+    Result<std::string> user_data_directory() override;                  // Win32UserData.cpp
+    Status create_directories(const std::string& native_path) override;  // Win32UserData.cpp
 
     Result<std::vector<DirEntry>> list_directory(const std::string& path, bool with_details) override;
     Result<FileInfo> file_info(const std::string& path) override;
@@ -42,6 +44,8 @@ public:
     bool environment_variable_set(const std::string& name) override;
     Result<std::unique_ptr<ReadableFile>> open_for_reading(const std::string& path) override;  // Win32ReadableFile.cpp
     Status move_to_recycle_bin(const std::string& path) override;                             // Win32RecycleOne.cpp
+    Result<std::unique_ptr<AppendFile>> open_append_file(const std::string& native_folder,
+                                                         const std::string& name) override;  // Win32AppendFile.cpp
     WholeDriveListing list_whole_drive(const std::string& root,
                                        const std::atomic<bool>* cancel) override;                // Win32WholeDrive.cpp
 };

@@ -401,6 +401,7 @@ TEST(Win32FileSystem, HostLinksUnderWine)
     const std::pair<const char*, Status> through[] = {
         {"file through the link", p.remove_file(root + "\\dir\\swapped\\precious")},
         {"attributes through the link", p.clear_read_only(root + "\\dir\\swapped\\precious")},
+        {"into the bin through the link", p.move_to_recycle_bin(root + "\\dir\\swapped\\precious")},
     };
     for (const auto& [what, status] : through) {
         ASSERT_FALSE(status.ok()) << what;

@@ -1,5 +1,7 @@
 #include "FixtureTree.h"
 #include "ReadableFile.h"
+#include "Win32ComPtr.h"
+#include "Win32ComScope.h"
 #include "Win32FixtureOps.h"
 #include "Win32Platform.h"
 #include "Win32TestSupport.h"
@@ -10,6 +12,8 @@
 #include <fstream>
 
 #include <windows.h>
+#include <shellapi.h>
+#include <shobjidl.h>
 
 using namespace sorvane;
 using namespace sorvane::testing::win32;
@@ -30,6 +34,21 @@ std::string why_not_safe()
     return {};
 }
 
+// Whether this system's shell can run a file operation at all. Wine 8 makes
+// the IFileOperation object but answers every call with E_NOTIMPL.
+bool shell_file_operation_works()
+{
+    sorvane::win32::Win32ComScope com;
+    sorvane::win32::Win32ComPtr<IFileOperation> operation;
+    if (FAILED(CoCreateInstance(CLSID_FileOperation, nullptr, CLSCTX_ALL, IID_IFileOperation, operation.put_void())))
+        return false;
+    return SUCCEEDED(operation->SetOperationFlags(FOF_NO_UI));
+}
+
+constexpr const char* kNoFileOperation =
+    "this shell's IFileOperation does nothing (Wine 8 answers E_NOTIMPL to every call), so no file can be moved "
+    "into the bin here; NothingMovesWhereTheShellCannotBeStopped covers that system";
+
 }  // namespace
 
 TEST(Win32RecycleOne, AFileGoesIntoTheBinWithItsSizeAndAFolderIsRefused)
@@ -37,6 +56,8 @@ TEST(Win32RecycleOne, AFileGoesIntoTheBinWithItsSizeAndAFolderIsRefused)
     const std::string reason = why_not_safe();
     if (!reason.empty())
         GTEST_SKIP() << reason;
+    if (!shell_file_operation_works())
+        GTEST_SKIP() << kNoFileOperation;
     Win32Platform p;
     ASSERT_TRUE(p.empty_recycle_bin(nullptr).ok());
     FixtureTree tree;
@@ -57,6 +78,62 @@ TEST(Win32RecycleOne, AFileGoesIntoTheBinWithItsSizeAndAFolderIsRefused)
     EXPECT_TRUE(tree.exists("folder"));
     EXPECT_FALSE(p.move_to_recycle_bin(tree.windows_path("missing.bin")).ok());
     ASSERT_TRUE(p.empty_recycle_bin(nullptr).ok());
+}
+
+// A shell whose file operation cannot be watched (so nothing could stop it
+// deleting for good) moves nothing: the file stays, and the error says why.
+// Never the older SHFileOperationW in its place.
+TEST(Win32RecycleOne, NothingMovesWhereTheShellCannotBeStopped)
+{
+    const std::string reason = why_not_safe();
+    if (!reason.empty())
+        GTEST_SKIP() << reason;
+    if (shell_file_operation_works())
+        GTEST_SKIP() << "this shell has a working IFileOperation";
+    Win32Platform p;
+    ASSERT_TRUE(p.empty_recycle_bin(nullptr).ok());
+    FixtureTree tree;
+    tree.write_file("copy.bin", 100);
+
+    const Status moved = p.move_to_recycle_bin(tree.windows_path("copy.bin"));
+    ASSERT_FALSE(moved.ok());
+    EXPECT_NE(moved.error().message.find("cannot move a file into the recycle bin safely"), std::string::npos)
+        << moved.error().text();
+    EXPECT_TRUE(tree.exists("copy.bin"));
+    const auto listed = p.list_recycle_bin();
+    ASSERT_TRUE(listed.ok());
+    EXPECT_TRUE(listed->items.empty());
+}
+
+// The shell reads a path the ordinary way, which drops a trailing dot or
+// blank: "a." would move "a". Such a name, in the file or in a folder above
+// it, is refused before the shell sees it; both files stay.
+TEST(Win32RecycleOne, ANameEndingInADotOrBlankIsRefused)
+{
+    const std::string reason = why_not_safe();
+    if (!reason.empty())
+        GTEST_SKIP() << reason;
+    Win32Platform p;
+    ASSERT_TRUE(p.empty_recycle_bin(nullptr).ok());
+    FixtureTree tree;
+    const std::wstring base = wide(tree.windows_path());
+    for (const wchar_t* folder : {L"d", L"d."})
+        ASSERT_TRUE(create_directory(base + L"\\" + folder)) << utf8(folder);
+    for (const wchar_t* name : {L"a", L"a.", L"b", L"b ", L"d\\f", L"d.\\f"})
+        ASSERT_EQ(create_file(base + L"\\" + name, 7), 0u) << utf8(name);
+    ASSERT_TRUE(exists(base + L"\\a.")) << "this system cannot name a file with a trailing dot";
+
+    for (const wchar_t* name : {L"a.", L"b ", L"d.\\f"}) {
+        const Status moved = p.move_to_recycle_bin(utf8(base + L"\\" + name));
+        ASSERT_FALSE(moved.ok()) << utf8(name);
+        EXPECT_EQ(moved.error().code, static_cast<int>(ERROR_INVALID_NAME)) << moved.error().text();
+        EXPECT_NE(moved.error().message.find("dot or a blank"), std::string::npos) << moved.error().text();
+    }
+    for (const wchar_t* name : {L"a", L"a.", L"b", L"b ", L"d\\f", L"d.\\f"})
+        EXPECT_TRUE(exists(base + L"\\" + name)) << utf8(name);
+    const auto listed = p.list_recycle_bin();
+    ASSERT_TRUE(listed.ok());
+    EXPECT_TRUE(listed->items.empty());
 }
 
 TEST(Win32ReadableFile, ReadsTheFileAndKnowsHardLinksAsOne)
