@@ -47,8 +47,13 @@ bool has_excluded_ending(const std::string& name)
 
 ScanSummary DiskCleaner::scan_large_files(const std::string& drive_letter, const ProgressCallback& callback)
 {
-    // A cancel meant for an earlier scan must not stop this one.
-    scan_canceled_.store(false);
+    // A scan of its own: a cancel meant for an earlier scan must not stop it.
+    reset_scan_cancel();
+    return find_large_files(drive_letter, callback);
+}
+
+ScanSummary DiskCleaner::find_large_files(const std::string& drive_letter, const ProgressCallback& callback)
+{
     const auto canceled = [this] { return scan_canceled_.load(); };
 
     const std::vector<std::string> drives =
@@ -83,7 +88,9 @@ ScanSummary DiskCleaner::scan_large_files(const std::string& drive_letter, const
                 for (const DirEntry& file : dir.files) {
                     if (canceled())
                         return false;
-                    if (has_excluded_ending(file.name) || !file.stat_ok)
+                    // A placeholder of a file kept in the cloud takes no room
+                    // on this disk, whatever size it shows.
+                    if (has_excluded_ending(file.name) || !file.stat_ok || file.content_remote)
                         continue;
                     const double size_mb = bytes_to_mib(file.size);
                     if (!(size_mb > kThresholdMb))

@@ -264,9 +264,7 @@ ScanResult DiskCleaner::scan_old_updates()
 ScanResult DiskCleaner::scan_empty_folders()
 {
     // Reading every folder of every drive takes minutes on a real system:
-    // a cancel stops it between two folders, as it stops the large-file scan
-    // (and, like that scan, a cancel meant for an earlier scan is forgotten).
-    scan_canceled_.store(false);
+    // a cancel stops it between two folders, as it stops the large-file scan.
     std::int64_t empty_folders = 0;
     DirectoryWalk walk(platform_, false, DirectoryWalk::hardware_threads());
     // The reading threads stop too, not only the visits: a cancel must not

@@ -108,6 +108,7 @@ Result<RecycleBinEmptying> RemovalGate::empty_recycle_bin()
     return emptied;
 }
 
+std::vector<std::string> RemovalGate::recycle_bin_folders() { return inner_.recycle_bin_folders(); }
 Result<std::vector<std::string>> RemovalGate::running_programs() { return inner_.running_programs(); }
 
 Status RemovalGate::open_with_default_app(const std::string& native_path)

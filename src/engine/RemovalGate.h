@@ -45,6 +45,7 @@ public:
     bool recycle_bin_available() override;
     Result<RecycleBinListing> list_recycle_bin() override;
     Result<RecycleBinEmptying> empty_recycle_bin() override;
+    std::vector<std::string> recycle_bin_folders() override;
     Result<std::vector<std::string>> running_programs() override;
 
     Status open_with_default_app(const std::string& native_path) override;

@@ -275,6 +275,19 @@ TEST_F(LargeFilesTest, CancelFromTheCallbackReturnsThePartialSortedResult)
     EXPECT_FALSE(cleaner().scan_canceled());
 }
 
+// A scan worker resets the flag once for its whole run and scans through
+// scan_category(): there a cancel that came before the scan is kept.
+TEST_F(LargeFilesTest, ThroughScanCategoryAnEarlierCancelHolds)
+{
+    d.file("C:\\Users\\big.bin", kBig + 1);
+    cleaner().cancel_scan();
+    const ScanResult held = cleaner().scan_category("large_files", "C:\\");
+    EXPECT_TRUE(measured(held, 0, 0));
+    EXPECT_TRUE(cleaner().scan_canceled());
+    // Called directly the scan is one of its own and starts afresh.
+    EXPECT_EQ(cleaner().scan_large_files("C:\\").count, 1);
+}
+
 TEST_F(LargeFilesTest, EqualSizesKeepTheOrderOfFinding)
 {
     // Enough entries that an unstable sort would mix them up.

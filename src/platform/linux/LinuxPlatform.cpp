@@ -8,6 +8,7 @@
 #include "NativeDir.h"
 #include "NativeFd.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -138,6 +139,17 @@ Result<RecycleBinListing> LinuxPlatform::list_recycle_bin()
 Result<RecycleBinEmptying> LinuxPlatform::empty_recycle_bin()
 {
     return LinuxTrash(map_).empty();
+}
+
+std::vector<std::string> LinuxPlatform::recycle_bin_folders()
+{
+    std::vector<std::string> out;
+    for (const std::string& native : LinuxTrash(map_).bin_folders()) {
+        auto windows = map_.to_windows(native);
+        if (windows && std::find(out.begin(), out.end(), *windows) == out.end())
+            out.push_back(std::move(*windows));
+    }
+    return out;
 }
 
 Status LinuxPlatform::open_with_default_app(const std::string& native_path)

@@ -1,8 +1,10 @@
 #include "Win32Platform.h"
 
 #include "Win32ComScope.h"
+#include "Win32BinFolders.h"
 #include "Win32DiskSpace.h"
 #include "Win32Error.h"
+#include "Win32FileAttributes.h"
 #include "Win32FileTime.h"
 #include "Win32FindHandle.h"
 #include "Win32Handle.h"
@@ -260,6 +262,12 @@ Result<RecycleBinEmptying> Win32Platform::empty_recycle_bin()
     return Win32RecycleBin::empty();
 }
 
+std::vector<std::string> Win32Platform::recycle_bin_folders()
+{
+    auto roots = list_drive_roots();
+    return roots ? recycle_bin_folders_on(*roots) : std::vector<std::string>{};
+}
+
 Status Win32Platform::open_with_default_app(const std::string& native_path)
 {
     Win32ComScope com;  // some handlers are COM objects
@@ -394,6 +402,7 @@ Result<std::vector<DirEntry>> Win32Platform::list_directory(const std::string& p
             entry.size = size_of(data.nFileSizeHigh, data.nFileSizeLow);
             entry.mtime = filetime_to_file_time(data.ftLastWriteTime);
             entry.read_only = (data.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
+            entry.content_remote = content_remote(data.dwFileAttributes);
         }
         entries.push_back(std::move(entry));
     } while (FindNextFileW(find.get(), &data));
@@ -417,6 +426,7 @@ Result<FileInfo> Win32Platform::file_info(const std::string& path)
     info.size = size_of(data.nFileSizeHigh, data.nFileSizeLow);
     info.mtime = filetime_to_file_time(data.ftLastWriteTime);
     info.read_only = (data.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
+    info.content_remote = content_remote(data.dwFileAttributes);
     return info;
 }
 
