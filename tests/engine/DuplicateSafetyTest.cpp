@@ -89,17 +89,6 @@ std::vector<std::vector<std::string>> paths_of(const std::vector<DuplicateGroup>
     return out;
 }
 
-const DuplicateCopy* copy_at(const std::vector<DuplicateGroup>& groups, const std::string& path)
-{
-    for (const DuplicateGroup& g : groups) {
-        for (const DuplicateCopy& c : g.files) {
-            if (c.path == path)
-                return &c;
-        }
-    }
-    return nullptr;
-}
-
 }  // namespace
 
 // Each place below holds a copy of its own content with one twin in the
