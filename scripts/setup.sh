@@ -8,7 +8,7 @@ set -euo pipefail
 packages=(
     cmake ninja-build g++ qtbase5-dev libgtest-dev nlohmann-json3-dev libcli11-dev libxxhash-dev
     xvfb xauth fonts-noto-cjk fonts-noto-color-emoji qttranslations5-l10n
-    g++-mingw-w64-x86-64-posix wine wine64 hyperfine
+    g++-mingw-w64-x86-64-posix wine wine64 hyperfine ntfs-3g python3
 )
 
 missing=()

@@ -1,6 +1,7 @@
 #include "CliApp.h"
 
 #include "CleanJournal.h"
+#include "CliDriveListing.h"
 #include "CliDuplicates.h"
 #include "DiskCleaner.h"
 #include "OutputText.h"
@@ -138,6 +139,12 @@ int CliApp::run(int argc, char** argv)
     duplicates->add_option("--min-size", min_size, "Leave out files smaller than BYTES (default 1)");
     duplicates->add_option("folders", folders, "Folders, e.g. C:\\Users\\me\\Pictures")->required();
 
+    std::string method = "auto";
+    CLI::App* list_drive = app.add_subcommand("list-drive", "List a whole drive once and say how")->group("");
+    list_drive->add_option("--drive", drive, "Drive, e.g. C: (default: the system drive)");
+    list_drive->add_option("--method", method, "auto (the drive's table where it can), mft or walk");
+    list_drive->add_flag("--json", json_output, "Print JSON");
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -151,6 +158,8 @@ int CliApp::run(int argc, char** argv)
         return written(run_scan(drive, keys, json_output, with_items));
     if (*duplicates)
         return written(run_duplicates(platform_, out_, err_, folders, min_size, json_output));
+    if (*list_drive)
+        return written(run_list_drive_command(drive, method, json_output));
     for (std::string& path : excludes) {
         // A path that is not absolute could mean anything: nothing is touched.
         const std::string normalized = WindowsPath::normalize_absolute(path);
@@ -178,6 +187,15 @@ int CliApp::written(int status)
         return status == 2 ? 2 : 1;
     }
     return status;
+}
+
+int CliApp::run_list_drive_command(const std::string& drive, const std::string& method, bool json_output)
+{
+    DiskCleaner cleaner(platform_);
+    std::vector<std::string> no_keys;
+    if (!resolve(cleaner, drive, no_keys, false))
+        return 2;
+    return run_list_drive(platform_, out_, err_, cleaner.current_drive(), method, json_output);
 }
 
 int CliApp::run_drives(bool json_output)
@@ -343,13 +361,16 @@ int CliApp::run_clean(const std::string& drive_option, const std::vector<std::st
     // Every removal passes through the gate: what the user keeps stays, and
     // everything else is written to the journal, as in the window.
     RemovalGate gate(platform_);
-    gate.set_exclusions(excludes);
     DiskCleaner cleaner(gate);
     if (json_output)
         cleaner.set_console(err_);  // keep standard output pure JSON
     std::vector<std::string> keys = given;
     if (!resolve(cleaner, drive_option, keys, true))
         return 2;
+    // Resolved once, before anything is removed. A path that names nothing
+    // may be a typing error: the user should know it protects nothing now.
+    for (const std::string& nothing : gate.set_exclusions(excludes))
+        err_ << "sorvane-cli: warning: --exclude \"" << shown(nothing) << "\" names nothing on disk or in the recycle bin\n";
     const std::string drive = cleaner.current_drive();
     // Said once, on the error stream; the clean goes on without the journal.
     const std::unique_ptr<CleanJournal> journal =

@@ -31,6 +31,7 @@ public:
 
 private:
     int run_drives(bool json);
+    int run_list_drive_command(const std::string& drive, const std::string& method, bool json);
     int run_scan(const std::string& drive, const std::vector<std::string>& keys, bool json, bool with_items);
     int run_clean(const std::string& drive, const std::vector<std::string>& keys,
                   const std::vector<std::string>& excludes, bool json);

@@ -248,7 +248,7 @@ CleanResult DiskCleaner::clean_recycle_bin()
         return CleanSummary{};
     // What went is what the platform removed, not what the bin held before:
     // a partial empty reports the items that went and those that stayed.
-    const auto emptied = platform_.empty_recycle_bin();
+    const auto emptied = platform_.empty_recycle_bin(nullptr);
     if (!emptied)
         return emptied.error();
     Tally tally;

@@ -1,56 +1,57 @@
 #include "RemovalGate.h"
 
 #include "CleanJournal.h"
+#include "ExclusionResolver.h"
 #include "ReadableFile.h"
-#include "WindowsPath.h"
+#include "VolumeListing.h"
 
+#include <algorithm>
 #include <set>
 
 namespace sorvane {
 
-namespace {
-
-// "C:\Keep" and "c:\keep\" both become "c:\keep\": a prefix that matches the
-// folder itself (with a backslash added) and everything below it.
-std::string exclusion_prefix(const std::string& path)
-{
-    std::string p = WindowsPath::ascii_lower(path);
-    if (p.empty() || p.back() != '\\')
-        p += '\\';
-    return p;
-}
-
-}  // namespace
-
 RemovalGate::RemovalGate(PlatformServices& inner) : inner_(inner) {}
 
-void RemovalGate::set_exclusions(std::vector<std::string> paths)
+std::vector<std::string> RemovalGate::set_exclusions(const std::vector<std::string>& paths)
 {
-    exclusions_.clear();
-    exclusion_text_.clear();
-    // Reserved up front: the set holds views into these strings, which must never move.
-    exclusion_text_.reserve(paths.size());
-    for (const std::string& p : paths) {
-        if (p.empty())
-            continue;
-        exclusion_text_.push_back(exclusion_prefix(p));
-        exclusions_.insert(exclusion_text_.back());
+    ExclusionResolver::Outcome resolved = ExclusionResolver(inner_).resolve(paths);
+    exclusions_.assign(resolved.spellings);
+    return not_in_the_bin(std::move(resolved.names_nothing));
+}
+
+std::vector<std::string> RemovalGate::not_in_the_bin(std::vector<std::string> paths)
+{
+    if (paths.empty() || !inner_.recycle_bin_available())
+        return paths;
+    const auto listing = inner_.list_recycle_bin();
+    if (!listing)
+        return paths;
+    // A deleted file is named by where it was: that names an item of the bin.
+    std::vector<std::string> places;
+    for (const RecycleBinItem& item : listing->items) {
+        places.push_back(item.path);
+        if (item.original_path)
+            places.push_back(*item.original_path);
     }
+    FoldedPathSet in_bin;
+    in_bin.assign(places);
+    paths.erase(std::remove_if(paths.begin(), paths.end(), [&in_bin](const std::string& p) { return in_bin.covers(p); }),
+                paths.end());
+    return paths;
 }
 
 bool RemovalGate::is_excluded(const std::string& path) const
 {
-    if (exclusions_.empty())
-        return false;
-    // A review can untick a million items: each removal looks up its own
-    // path and each folder above it, never the whole list.
-    const std::string candidate = exclusion_prefix(path);
-    const std::string_view view(candidate);
-    for (std::size_t cut = view.find('\\'); cut != std::string_view::npos; cut = view.find('\\', cut + 1)) {
-        if (exclusions_.count(view.substr(0, cut + 1)) != 0)
-            return true;
-    }
-    return false;
+    return exclusions_.covers(path);
+}
+
+bool RemovalGate::keeps_bin_item(const RecycleBinItem& item) const
+{
+    // An item goes whole or not at all: one that holds a kept path stays too.
+    const auto kept = [this](const std::string& place) {
+        return exclusions_.covers(place) || exclusions_.holds_below(place);
+    };
+    return kept(item.path) || (item.original_path && kept(*item.original_path));
 }
 
 std::optional<SysError> RemovalGate::exclusion_refusal(const std::string& path) const
@@ -75,14 +76,20 @@ std::vector<std::string> RemovalGate::configuration_warnings() { return inner_.c
 bool RemovalGate::recycle_bin_available() { return inner_.recycle_bin_available(); }
 Result<RecycleBinListing> RemovalGate::list_recycle_bin() { return inner_.list_recycle_bin(); }
 
-Result<RecycleBinEmptying> RemovalGate::empty_recycle_bin()
+Result<RecycleBinEmptying> RemovalGate::empty_recycle_bin(const RecycleBinFilter& may_go)
 {
+    RecycleBinFilter filter = may_go;
+    if (!exclusions_.empty()) {
+        filter = [this, may_go](const RecycleBinItem& item) {
+            return !keeps_bin_item(item) && (!may_go || may_go(item));
+        };
+    }
     if (!journal_)
-        return inner_.empty_recycle_bin();
-    // The bin goes as a whole and says only how much went: its items are
-    // named from listings taken just before and just after.
+        return inner_.empty_recycle_bin(filter);
+    // The bin says only how much went: its items are named from listings
+    // taken just before and just after.
     const auto before = inner_.list_recycle_bin();
-    auto emptied = inner_.empty_recycle_bin();
+    auto emptied = inner_.empty_recycle_bin(filter);
     if (!emptied) {
         journal_->not_removed("回收站", emptied.error().text());
         return emptied;
@@ -97,6 +104,8 @@ Result<RecycleBinEmptying> RemovalGate::empty_recycle_bin()
     }
     const std::string reason = emptied->error ? emptied->error->message : std::string("still in the bin");
     for (const RecycleBinItem& item : before->items) {
+        if (filter && !filter(item))
+            continue;  // kept, as a kept file is: not touched, not journaled
         // Named where it was before it was deleted, the name its owner will
         // search for; the listings are compared by the place in the bin.
         const std::string& shown = item.original_path ? *item.original_path : item.path;
@@ -183,6 +192,7 @@ Status RemovalGate::clear_read_only(const std::string& path)
 }
 
 Result<std::string> RemovalGate::resolve_location(const std::string& path) { return inner_.resolve_location(path); }
+Result<std::string> RemovalGate::resolve_path(const std::string& path) { return inner_.resolve_path(path); }
 
 bool RemovalGate::environment_variable_set(const std::string& name) { return inner_.environment_variable_set(name); }
 
@@ -204,6 +214,11 @@ Status RemovalGate::move_to_recycle_bin(const std::string& path)
     else
         journal_->not_removed(path, moved.error().message.empty() ? moved.error().text() : moved.error().message);
     return moved;
+}
+
+WholeDriveListing RemovalGate::list_whole_drive(const std::string& root, const std::atomic<bool>* cancel)
+{
+    return inner_.list_whole_drive(root, cancel);
 }
 
 }  // namespace sorvane

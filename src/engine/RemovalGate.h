@@ -1,10 +1,9 @@
 #pragma once
 
+#include "FoldedPathSet.h"
 #include "PlatformServices.h"
 
 #include <string>
-#include <string_view>
-#include <unordered_set>
 #include <vector>
 
 namespace sorvane {
@@ -15,7 +14,9 @@ class CleanJournal;
 // system only through here, whichever category's rule asked for it, so this
 // is the one place that
 //  - keeps what the user chose to keep: a path on the exclusion list, or
-//    anything below it, is refused (SysError::excluded) and never touched;
+//    anything below it, is refused (SysError::excluded) and never touched,
+//    and an item of the recycle bin that was there or holds such a path
+//    stays in the bin;
 //  - writes each removal, and each failure, to the journal.
 // Everything else is passed through unchanged; without a journal and
 // exclusions it is a plain pass-through.
@@ -28,9 +29,13 @@ public:
 
     void set_journal(CleanJournal* journal) { journal_ = journal; }
     CleanJournal* journal() const { return journal_; }
-    // Windows paths to keep, each with everything below it. Letters are
-    // compared without case, as Windows compares them: when in doubt, keep.
-    void set_exclusions(std::vector<std::string> paths);
+    // Windows paths to keep, each with everything below it. Each is resolved
+    // once, here, through the inner platform (see ExclusionResolver), so
+    // that it is kept however the clean spells it; letters are compared as
+    // the system compares them (fold_case): when in doubt, keep. Returns the
+    // paths that name nothing, on disk or in the recycle bin; they are kept
+    // all the same.
+    std::vector<std::string> set_exclusions(const std::vector<std::string>& paths);
     bool is_excluded(const std::string& path) const;
 
     Result<std::vector<std::string>> list_drive_roots() override;
@@ -44,7 +49,7 @@ public:
 
     bool recycle_bin_available() override;
     Result<RecycleBinListing> list_recycle_bin() override;
-    Result<RecycleBinEmptying> empty_recycle_bin() override;
+    Result<RecycleBinEmptying> empty_recycle_bin(const RecycleBinFilter& may_go) override;
     std::vector<std::string> recycle_bin_folders() override;
     Result<std::vector<std::string>> running_programs() override;
 
@@ -63,19 +68,24 @@ public:
     Status remove_directory(const std::string& path) override;
     Status clear_read_only(const std::string& path) override;
     Result<std::string> resolve_location(const std::string& path) override;
+    Result<std::string> resolve_path(const std::string& path) override;
     bool environment_variable_set(const std::string& name) override;
     Result<std::unique_ptr<ReadableFile>> open_for_reading(const std::string& path) override;
     // Moving a copy to the bin is a removal from its place: it is journaled
     // and kept copies are refused like any other removal.
     Status move_to_recycle_bin(const std::string& path) override;
+    // Reading a drive's table removes nothing: passed through.
+    WholeDriveListing list_whole_drive(const std::string& root, const std::atomic<bool>* cancel) override;
 
 private:
     std::optional<SysError> exclusion_refusal(const std::string& path) const;
+    // Whether an item of the bin must stay: it was, or holds, a kept path.
+    bool keeps_bin_item(const RecycleBinItem& item) const;
+    std::vector<std::string> not_in_the_bin(std::vector<std::string> paths);
 
     PlatformServices& inner_;
     CleanJournal* journal_ = nullptr;
-    std::vector<std::string> exclusion_text_;           // lower-cased, each ending in a backslash
-    std::unordered_set<std::string_view> exclusions_;  // views of exclusion_text_
+    FoldedPathSet exclusions_;
 };
 
 }  // namespace sorvane

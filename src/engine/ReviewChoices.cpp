@@ -8,14 +8,11 @@ const ItemTicks* ReviewChoices::find(const std::string& key) const
     return it == ticks_.end() ? nullptr : &it->second;
 }
 
-std::vector<std::string> ReviewChoices::exclusions(const std::vector<std::string>& keys) const
+std::vector<std::string> ReviewChoices::exclusions() const
 {
     std::vector<std::string> paths;
-    for (const std::string& key : keys) {
-        const ItemTicks* ticks = find(key);
-        if (!ticks)
-            continue;
-        std::vector<std::string> kept = ticks->unticked_paths();
+    for (const auto& [key, ticks] : ticks_) {
+        std::vector<std::string> kept = ticks.unticked_paths();
         paths.insert(paths.end(), std::make_move_iterator(kept.begin()), std::make_move_iterator(kept.end()));
     }
     return paths;

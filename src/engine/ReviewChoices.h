@@ -17,8 +17,11 @@ public:
     const ItemTicks* find(const std::string& key) const;
     void clear() { ticks_.clear(); }
 
-    // The paths a clean of `keys` must keep, each with everything below it.
-    std::vector<std::string> exclusions(const std::vector<std::string>& keys) const;
+    // The paths a clean must keep, each with everything below it: those of
+    // every reviewed category, whichever are cleaned. Categories share
+    // folders (the user's temporary folder is cleaned by two), so a file
+    // kept in one review must be kept from all of them.
+    std::vector<std::string> exclusions() const;
 
 private:
     std::map<std::string, ItemTicks> ticks_;

@@ -3,7 +3,9 @@
 #include "FileTime.h"
 #include "Result.h"
 
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -11,7 +13,8 @@
 
 namespace sorvane {
 
-class ReadableFile;  // ReadableFile.h
+class ReadableFile;         // ReadableFile.h
+struct WholeDriveListing;  // VolumeListing.h
 
 // Every path that crosses this interface is a Windows path in UTF-8:
 // "C:\Users\me\AppData\Local\Temp", components joined by single backslashes,
@@ -58,7 +61,9 @@ struct DiskUsage {
 };
 
 struct RecycleBinItem {
-    std::string path;                    // where the item lies inside the bin
+    // Where the item lies inside the bin: a Windows path where the bin lies
+    // on a drive, else the host's own path.
+    std::string path;
     std::optional<std::uint64_t> size;   // its original size; empty when it cannot be read
     // Where it was before it was deleted (folder and name, Windows form),
     // when the bin says so: the name its owner knows it by.
@@ -77,8 +82,14 @@ struct RecycleBinEmptying {
     std::int64_t removed = 0;          // items removed entirely
     std::uint64_t removed_bytes = 0;   // their original sizes (unknown sizes add nothing)
     std::int64_t failed = 0;           // items that stayed, and bins that could not be read
+    std::int64_t kept = 0;             // items left alone because they were not to go
     std::optional<SysError> error;     // the first reason something stayed
 };
+
+// Whether an item of the bin may go. Asked of each item before anything is
+// removed, with its place in the bin and its original place (its size may
+// be left out).
+using RecycleBinFilter = std::function<bool(const RecycleBinItem&)>;
 
 // The operating system as the rest of the program sees it. One implementation
 // is compiled in (Win32, or the Linux stand-in driven by SORVANE_DRIVES); tests
@@ -111,9 +122,11 @@ public:
     // An error means nothing could be read at all.
     virtual Result<RecycleBinListing> list_recycle_bin() = 0;
     // Empties the bins of all drives: no confirmation, no progress window, no
-    // sound. Reports what went and what stayed; an error means the bins could
-    // not even be looked at, and then nothing was removed.
-    virtual Result<RecycleBinEmptying> empty_recycle_bin() = 0;
+    // sound. Only the items that `may_go` allows are removed (all of them
+    // when it is empty); the others stay and are counted as kept. Reports
+    // what went and what stayed; an error means the bins could not even be
+    // looked at, and then nothing was removed.
+    virtual Result<RecycleBinEmptying> empty_recycle_bin(const RecycleBinFilter& may_go) = 0;
     // The folders that hold the recycle bins (of every user the system can
     // tell) on the drives, in Windows form: Windows keeps "$Recycle.Bin"
     // (older systems "RECYCLER", "RECYCLED") at each drive root; the Linux
@@ -188,6 +201,14 @@ public:
     // without following anything, so what is measured there is what is removed.
     // `path` must be absolute and normalised (no "." or ".." components).
     virtual Result<std::string> resolve_location(const std::string& path) = 0;
+    // Where a path leads when a program opens it: every link and junction on
+    // the way followed, the last one included. Gives the final path in
+    // Windows form (drive letter, long names, the letter case on disk). An
+    // error when nothing is there or when it lies where no drive letter
+    // reaches. Only for recognising a path given by the user (what to keep);
+    // nothing is ever walked or removed from its result.
+    // `path` must be absolute and normalised (no "." or ".." components).
+    virtual Result<std::string> resolve_path(const std::string& path) = 0;
     // Whether an environment variable is present at all, even set to nothing
     // (environment_variable() gives nullopt for both).
     virtual bool environment_variable_set(const std::string& name) = 0;
@@ -201,6 +222,17 @@ public:
     // Moves one file (or a link, itself) into the recycle bin of its drive, so
     // that the user can restore it: never a permanent removal, never a copy.
     virtual Status move_to_recycle_bin(const std::string& path) = 0;
+
+    // --- a whole drive at once ---------------------------------------------------
+    // The fastest listing of a whole drive that this system allows, for those
+    // who would otherwise walk all of it: the drive's NTFS master file table,
+    // read in one sequential pass (on Windows when the process is elevated; on
+    // the Linux stand-in when the drive's folder is the root of an ntfs-3g
+    // mount whose source can be read). Otherwise (another file system, no
+    // elevation, a damaged table, any fault) it holds no table and says why,
+    // and the caller walks the drive. `root` is a drive root ("C:"). A
+    // raised `cancel` ends the reading with no table.
+    virtual WholeDriveListing list_whole_drive(const std::string& root, const std::atomic<bool>* cancel) = 0;
 };
 
 // The process-wide instance. Tests may swap it (see ScopedPlatformOverride)

@@ -99,7 +99,7 @@ void MainWindow::clean_files()
         clean_thread->deleteLater();
     clean_thread = new CleanThread(selected, current_drive, this);
     clean_thread->set_duplicate_selection(duplicate_selection);
-    std::vector<std::string> kept = review_choices.exclusions(selected);
+    std::vector<std::string> kept = review_choices.exclusions();
     if (!kept.empty())
         append_live_log(QStringLiteral("保留 %1 个已取消勾选的项目").arg(kept.size()));
     clean_thread->set_exclusions(std::move(kept));

@@ -6,6 +6,7 @@
 
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -106,12 +107,15 @@ ReviewDialog::ReviewDialog(const QString& category_name, ItemTicks ticks, Review
         auto* accept = new QPushButton(QStringLiteral("确定"), this);
         accept->setObjectName(QStringLiteral("review_accept"));
         auto* cancel = new QPushButton(QStringLiteral("取消"), this);
+        cancel->setObjectName(QStringLiteral("review_cancel"));
         buttons->addWidget(accept);
         buttons->addWidget(cancel);
         connect(accept, &QPushButton::clicked, this, &QDialog::accept);
         connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-        // Enter alone leaves the ticks as they were.
-        cancel->setDefault(true);
+        // Enter keeps what the user unticked: dropping a choice to keep a
+        // file must take a deliberate "取消" or Escape, which drop only what
+        // changed since the list was opened.
+        accept->setDefault(true);
     } else {
         auto* close = new QPushButton(QStringLiteral("关闭"), this);
         buttons->addWidget(close);
@@ -124,6 +128,8 @@ ReviewDialog::ReviewDialog(const QString& category_name, ItemTicks ticks, Review
     filter_timer_->setSingleShot(true);
     filter_timer_->setInterval(250);
     connect(filter_timer_, &QTimer::timeout, this, &ReviewDialog::apply_filter);
+    // Enter in the filter box filters at once and stays in the list.
+    filter_edit_->installEventFilter(this);
     connect(filter_edit_, &QLineEdit::textChanged, this, [this, total] {
         if (total <= kInstantFilterItems)
             apply_filter();
@@ -152,6 +158,18 @@ QString ReviewDialog::note_text() const
         break;
     }
     return QStringLiteral("取消勾选的项目会在下次清理时保留（文件夹连同其中的一切）。重新扫描或切换磁盘后，全部项目恢复勾选。");
+}
+
+bool ReviewDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == filter_edit_ && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            apply_filter();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void ReviewDialog::apply_filter()

@@ -39,6 +39,9 @@ public:
     void apply_filter();
     void open_current_folder();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     QString note_text() const;
     void update_summary();

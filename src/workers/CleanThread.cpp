@@ -72,11 +72,11 @@ void CleanThread::run()
 
 void CleanThread::clean_all()
 {
-    // Before anything is removed: a kept path must be kept from the first removal on.
-    gate.set_exclusions(std::move(exclusions));
     const int total = static_cast<int>(items_to_clean.size());
     log(QStringLiteral("[系统] 开始清理任务，目标磁盘: ") + text(cleaner.current_drive()));
     log(QStringLiteral("[系统] 共 %1 个清理项目").arg(total));
+    // Before anything is removed: a kept path must be kept from the first removal on.
+    keep_exclusions();
     // A journal that cannot be written is said once in the log; the clean goes on.
     const std::unique_ptr<CleanJournal> journal =
         CleanJournal::open_in_program_folder(platform_services(), [this](const SysError& error) {
@@ -164,6 +164,19 @@ void CleanThread::clean_all()
         summary += QStringLiteral("，删除 %1 个空文件夹").arg(total_folders);
     log(summary);
     emit clean_finished(1);
+}
+
+void CleanThread::keep_exclusions()
+{
+    const std::vector<std::string> gone = gate.set_exclusions(exclusions);
+    exclusions.clear();
+    // A file kept in a review may have gone since the scan; it is said,
+    // a few by name, so that nobody thinks it was kept.
+    constexpr std::size_t kNamed = 10;
+    for (std::size_t i = 0; i < gone.size() && i < kNamed; ++i)
+        log(QStringLiteral("[系统] 保留的项目已不存在: ") + text(gone[i]));
+    if (gone.size() > kNamed)
+        log(QStringLiteral("[系统] 另有 %1 个保留的项目已不存在").arg(gone.size() - kNamed));
 }
 
 std::pair<qint64, double> CleanThread::clean_duplicates(const QString& name)

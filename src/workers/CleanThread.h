@@ -43,6 +43,9 @@ protected:
 private:
     void clean_all();
     void log(const QString& message);
+    // Hands the kept paths to the gate, which resolves them, and logs those
+    // that name nothing.
+    void keep_exclusions();
     // Returns the copies moved and their MiB.
     std::pair<qint64, double> clean_duplicates(const QString& name);
 

@@ -5,12 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <iostream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 using namespace sorvane;
 using namespace sorvane::testing;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -141,4 +144,132 @@ TEST(RemovalGateTest, ShowingAnItemReachesTheSystemEvenWhenItIsKept)
         }
     }
     EXPECT_TRUE(drive.exists(kept));
+}
+
+// The clean walks resolved folders; the user may name the same file through
+// a link, in other letter case, or with the dots and blanks Windows drops
+// from a name. Each spelling keeps the file, and only that file.
+TEST(RemovalGateTest, AKeptPathIsKeptHoweverItIsSpelt)
+{
+    struct Case {
+        const char* what;
+        std::string exclusion;
+        std::string kept;
+        bool through_link;
+    };
+    const std::string t = kTemp;
+    const Case cases[] = {
+        {"other case, letters beyond ASCII", "C:\\WINDOWS\\TEMP\\\xC3\x89T\xC3\x89\\REPORT.DOCX",
+         t + "\\\xC3\xA9t\xC3\xA9\\report.docx", false},
+        {"other case, a folder beyond ASCII", "c:\\windows\\temp\\\xD0\x9F\xD0\xA0\xD0\x9E\xD0\x95\xD0\x9A\xD0\xA2",
+         t + "\\\xD0\xBF\xD1\x80\xD0\xBE\xD0\xB5\xD0\xBA\xD1\x82\\plan.txt", false},
+        {"a trailing dot and blank", t + "\\keep.tmp. ", t + "\\keep.tmp", false},
+        {"a trailing dot on a folder", t + "\\Keep.", t + "\\Keep\\deep\\a.tmp", false},
+        {"through a link to the folder", "C:\\Users\\me\\to-temp\\keep.tmp", t + "\\keep.tmp", true},
+        {"through a link above the folder", "C:\\Users\\me\\to-windows\\Temp\\sub\\keep.tmp",
+         t + "\\sub\\keep.tmp", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FixtureDrive drive;
+        drive.file(c.kept, 10);
+        drive.file(t + "\\gone.tmp", 10);
+        if (c.through_link && (!drive.dir_link("C:\\Users\\me\\to-temp", "C\\Windows\\Temp") ||
+                               !drive.dir_link("C:\\Users\\me\\to-windows", "C\\Windows"))) {
+            std::cout << "skipped: this system makes no folder link (Wine 8)\n";
+            continue;
+        }
+        RemovalGate gate(drive.fake);
+        EXPECT_TRUE(gate.set_exclusions({c.exclusion}).empty());
+        DiskCleaner cleaner(gate);
+        std::ostringstream console;
+        cleaner.set_console(console);
+        ASSERT_TRUE(cleaner.clean_temp_files().ok());
+        EXPECT_TRUE(drive.exists(c.kept)) << c.kept;
+        EXPECT_FALSE(drive.exists(t + "\\gone.tmp"));
+    }
+}
+
+// A kept link is the link: it stays, and what it points to is not kept by it.
+TEST(RemovalGateTest, AKeptLinkIsTheLinkItself)
+{
+    FixtureDrive drive;
+    const std::string cache = kChromeCache;
+    drive.file(cache + "\\data\\inside.tmp", 10);
+    if (!drive.dir_link(cache + "\\link", drive.relative(cache + "\\data")))
+        GTEST_SKIP() << "this system makes no folder link (Wine 8)";
+    RemovalGate gate(drive.fake);
+    EXPECT_TRUE(gate.set_exclusions({cache + "\\LINK"}).empty());
+    DiskCleaner cleaner(gate);
+    ASSERT_TRUE(cleaner.clean_browser_cache().ok());
+    EXPECT_TRUE(fs::is_symlink(drive.native(cache + "\\link")));
+    EXPECT_FALSE(drive.exists(cache + "\\data\\inside.tmp"));
+}
+
+// A kept path that names nothing is said, so that nobody believes it
+// protects a file; it is kept all the same. A deleted file named by where
+// it was names an item of the bin.
+TEST(RemovalGateTest, KeptPathsThatNameNothingAreSaid)
+{
+    FixtureDrive drive;
+    const std::string t = kTemp;
+    drive.file(t + "\\there.tmp", 10);
+    drive.fake.recycle_bin_items = std::vector<RecycleBinItem>{
+        {"C:\\$Recycle.Bin\\S-1\\$RAB12.txt", 4, std::string("C:\\Users\\me\\Desktop\\plan.txt")}};
+    RemovalGate gate(drive.fake);
+    const std::vector<std::string> nothing = gate.set_exclusions({
+        t + "\\there.tmp",
+        t + "\\THERE.TMP",
+        t + "\\missing.tmp",
+        "C:\\No\\Such\\Folder\\x.tmp",
+        "c:\\users\\me\\desktop\\PLAN.TXT",
+        "C:\\$Recycle.Bin\\S-1\\$RAB12.txt",
+        "Q:\\x.tmp",
+    });
+    EXPECT_EQ(nothing, (std::vector<std::string>{t + "\\missing.tmp", "C:\\No\\Such\\Folder\\x.tmp", "Q:\\x.tmp"}));
+    EXPECT_TRUE(gate.is_excluded(t + "\\missing.tmp"));
+    EXPECT_TRUE(gate.is_excluded("C:\\No\\Such\\Folder\\x.tmp"));
+}
+
+// The bin is emptied item by item: an item stays when it was deleted from a
+// kept place, lies in one, or holds a kept path; the rest goes as before,
+// and what stays is neither removed nor failed.
+TEST(RemovalGateTest, TheBinKeepsTheItemsOfKeptPlaces)
+{
+    const RecycleBinItem a{"C:\\$Recycle.Bin\\S-1\\$RA1.txt", 100, std::string("C:\\Users\\me\\Desktop\\a.txt")};
+    const RecycleBinItem b{"C:\\$Recycle.Bin\\S-1\\$RB2.txt", 200, std::string("C:\\Users\\me\\Documents\\b.txt")};
+    const RecycleBinItem c{"C:\\$Recycle.Bin\\S-1\\$RC3", 300, std::string("C:\\Users\\me\\old")};
+    const RecycleBinItem d{"D:\\$Recycle.Bin\\S-1\\$RD4.bin", 400, std::nullopt};
+    const RecycleBinItem e{"C:\\$Recycle.Bin\\S-1\\$RE5.txt", 500, std::string("C:\\Users\\me\\\xC3\xA9t\xC3\xA9\\x.txt")};
+    struct Case {
+        const char* what;
+        std::vector<std::string> exclusions;
+        std::vector<std::string> stay;  // places in the bin
+    };
+    const Case cases[] = {
+        {"nothing kept", {}, {}},
+        {"the whole drive", {"C:\\"}, {a.path, b.path, c.path, e.path}},
+        {"an original place", {"C:\\Users\\me\\Desktop\\a.txt"}, {a.path}},
+        {"a folder above it, in other case", {"c:\\users\\ME\\documents"}, {b.path}},
+        {"other case beyond ASCII", {"C:\\Users\\me\\\xC3\x89T\xC3\x89"}, {e.path}},
+        {"a place in the bin", {"D:\\$Recycle.Bin\\S-1\\$RD4.bin"}, {d.path}},
+        {"a path inside a deleted folder", {"C:\\Users\\me\\old\\notes\\keep.txt"}, {c.path}},
+        {"a neighbour with a longer name", {"C:\\Users\\me\\Desktop\\a.tx"}, {}},
+    };
+    for (const Case& cs : cases) {
+        SCOPED_TRACE(cs.what);
+        FixtureDrive drive;
+        drive.add_drive('D');
+        drive.fake.recycle_bin_items = std::vector<RecycleBinItem>{a, b, c, d, e};
+        RemovalGate gate(drive.fake);
+        gate.set_exclusions(cs.exclusions);
+        DiskCleaner cleaner(gate);
+        const CleanSummary cleaned = cleaner.clean_category("recycle_bin");
+        std::vector<std::string> stayed;
+        for (const RecycleBinItem& item : *drive.fake.recycle_bin_items)
+            stayed.push_back(item.path);
+        EXPECT_EQ(stayed, cs.stay);
+        EXPECT_EQ(cleaned.cleaned_count, static_cast<std::int64_t>(5 - cs.stay.size()));
+        EXPECT_EQ(cleaned.failed, 0);
+    }
 }

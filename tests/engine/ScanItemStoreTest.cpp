@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -106,7 +107,8 @@ TEST(ItemTicksTest, TotalsPastSixtyFourBitsStayExact)
     EXPECT_EQ(ticks.ticked_bytes(), ByteTotal{});
 }
 
-TEST(ReviewChoicesTest, ExclusionsComeOnlyFromTheCategoriesBeingCleaned)
+// Categories share folders: what one review keeps, every clean keeps.
+TEST(ReviewChoicesTest, ExclusionsComeFromEveryReviewedCategory)
 {
     ReviewChoices choices;
     ItemTicks temp(store_of({{"C:\\T\\a", 1, std::nullopt, false}, {"C:\\T\\b", 1, std::nullopt, false}}));
@@ -116,11 +118,11 @@ TEST(ReviewChoicesTest, ExclusionsComeOnlyFromTheCategoriesBeingCleaned)
     choices.set("temp_files", std::move(temp));
     choices.set("windows_logs", std::move(logs));
 
-    EXPECT_EQ(choices.exclusions({"temp_files"}), (std::vector<std::string>{"C:\\T\\a"}));
-    EXPECT_EQ(choices.exclusions({"prefetch", "windows_logs", "temp_files"}),
-              (std::vector<std::string>{"C:\\L\\x.log", "C:\\T\\a"}));
+    std::vector<std::string> kept = choices.exclusions();
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(kept, (std::vector<std::string>{"C:\\L\\x.log", "C:\\T\\a"}));
     ASSERT_NE(choices.find("temp_files"), nullptr);
     EXPECT_EQ(choices.find("prefetch"), nullptr);
     choices.clear();
-    EXPECT_TRUE(choices.exclusions({"temp_files", "windows_logs"}).empty());
+    EXPECT_TRUE(choices.exclusions().empty());
 }

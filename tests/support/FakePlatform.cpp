@@ -1,5 +1,7 @@
 #include "FakePlatform.h"
 
+#include "VolumeListing.h"
+
 #include "ContainingFolder.h"
 #include "ReadableFile.h"
 
@@ -267,14 +269,14 @@ std::vector<std::string> FakePlatform::recycle_bin_folders()
 #endif
 }
 
-Result<RecycleBinEmptying> FakePlatform::empty_recycle_bin()
+Result<RecycleBinEmptying> FakePlatform::empty_recycle_bin(const RecycleBinFilter& may_go)
 {
     if (recycle_bin_list_fails)
         return make_error("recycle bin", 5, "recycle bin cannot be read", false);
     if (!recycle_bin_items) {
         if (recycle_bin_empty_fails)
             return make_error("recycle bin", 5, "recycle bin cannot be emptied", false);
-        return inner_->empty_recycle_bin();
+        return inner_->empty_recycle_bin(may_go);
     }
     RecycleBinEmptying result;
     const auto fail = [&result](const SysError& e) {
@@ -284,7 +286,10 @@ Result<RecycleBinEmptying> FakePlatform::empty_recycle_bin()
     };
     std::vector<RecycleBinItem> stayed;
     for (const RecycleBinItem& item : *recycle_bin_items) {
-        if (recycle_bin_empty_fails) {
+        if (may_go && !may_go(item)) {
+            ++result.kept;
+            stayed.push_back(item);
+        } else if (recycle_bin_empty_fails) {
             fail(make_error("recycle bin", 5, "recycle bin cannot be emptied", false));
             stayed.push_back(item);
         } else if (recycle_bin_kept.count(item.path)) {
@@ -498,6 +503,20 @@ Result<std::string> FakePlatform::resolve_location(const std::string& path)
     return *back;
 }
 
+Result<std::string> FakePlatform::resolve_path(const std::string& path)
+{
+    const auto t = translate(path);
+    if (!t)
+        return make_error(path, 3, "The system cannot find the path specified.", false);
+    auto resolved = inner_->resolve_path(*t);
+    if (!resolved)
+        return SysError{path, resolved.error().code, resolved.error().message, resolved.error().permission_denied};
+    auto back = untranslate(*resolved);
+    if (!back)
+        return make_error(path, 3, "the path leads to no drive", false);
+    return *back;
+}
+
 Result<std::unique_ptr<ReadableFile>> FakePlatform::open_for_reading(const std::string& path)
 {
     if (open_refused.count(path))
@@ -546,6 +565,26 @@ Status FakePlatform::move_to_recycle_bin(const std::string& path)
     std::lock_guard<std::mutex> lock(mutex_);
     recycle_bin_items->push_back(RecycleBinItem{path, info->size});
     return {};
+}
+
+WholeDriveListing FakePlatform::list_whole_drive(const std::string& root, const std::atomic<bool>* cancel)
+{
+    WholeDriveListing refused;
+    if (whole_drive_refused) {
+        refused.walk_reason = *whole_drive_refused;
+        return refused;
+    }
+    const bool is_root = root.size() == 3 && root[1] == ':' && root[2] == '\\';
+    const auto t = is_root ? translate(root) : std::nullopt;
+    if (!t) {
+        refused.walk_reason = root + " is no drive root";
+        return refused;
+    }
+    if (t->size() != 3 || (*t)[1] != ':' || (*t)[2] != '\\') {
+        refused.walk_reason = "the drive is a folder of another drive";
+        return refused;
+    }
+    return inner_->list_whole_drive(*t, cancel);
 }
 
 }  // namespace sorvane::testing

@@ -59,8 +59,9 @@ public:
     // The shell's "empty" fails: every item stays, the error names the bin.
     bool recycle_bin_empty_fails = false;
     // When set, the bin holds these items (emptying takes out those it
-    // removed; moving a file to the bin removes it and adds it here);
-    // otherwise the inner platform's bin is used.
+    // removed, and leaves, as kept, those its filter does not let go;
+    // moving a file to the bin removes it and adds it here); otherwise the
+    // inner platform's bin is used.
     std::optional<std::vector<RecycleBinItem>> recycle_bin_items;
     std::set<std::string> recycle_bin_kept;          // item paths whose removal fails
     std::vector<std::string> recycle_bin_unreadable;  // bins whose content cannot be read
@@ -89,6 +90,10 @@ public:
     // The file manager cannot be started: show_in_folder fails, showing nothing.
     bool show_in_folder_fails = false;
 
+    // list_whole_drive gives no table, with this reason (as a system that
+    // does not allow it: not elevated, another file system...).
+    std::optional<std::string> whole_drive_refused;
+
     std::vector<std::string> opened_paths() const;
     // The paths show_in_folder showed, in the order asked (failures not included).
     std::vector<std::string> shown_paths() const;
@@ -105,7 +110,7 @@ public:
     Result<DiskUsage> query_disk_usage(const std::string& root) override;
     bool recycle_bin_available() override;
     Result<RecycleBinListing> list_recycle_bin() override;
-    Result<RecycleBinEmptying> empty_recycle_bin() override;
+    Result<RecycleBinEmptying> empty_recycle_bin(const RecycleBinFilter& may_go) override;
     // The folders the real platform names for the fake's drives: on Linux
     // the Trash folders (the home trash where XDG_DATA_HOME or HOME puts it,
     // when that lies on one of the drives), on Windows "$Recycle.Bin" and the
@@ -130,9 +135,16 @@ public:
     // a place that lies on none of them (a share included) has no drive-letter
     // path and is missing, as on Windows.
     Result<std::string> resolve_location(const std::string& path) override;
+    // The same way: resolved by the inner platform, mapped back.
+    Result<std::string> resolve_path(const std::string& path) override;
     bool environment_variable_set(const std::string& name) override;
     Result<std::unique_ptr<ReadableFile>> open_for_reading(const std::string& path) override;
     Status move_to_recycle_bin(const std::string& path) override;
+    // A drive mapped onto a whole drive of the inner platform is that drive:
+    // its table, when the inner platform has one (entries name no paths, so
+    // nothing needs translating). A drive mapped onto a folder has none, as
+    // a folder that is not the root of a volume has none on either system.
+    WholeDriveListing list_whole_drive(const std::string& root, const std::atomic<bool>* cancel) override;
 
     // The inner path for a path of the fake's drives; nullopt off every drive.
     std::optional<std::string> translate(const std::string& path) const;

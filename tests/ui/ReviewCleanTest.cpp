@@ -9,6 +9,9 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTableView>
+#include <QTextEdit>
+
+#include <filesystem>
 
 using namespace clean_page_testing;
 
@@ -72,7 +75,29 @@ private slots:
     void the_recycle_bin_row_shows_its_items_without_ticks_to_change();
     void open_folder_shows_the_current_item_or_says_why_not();
     void a_new_scan_starts_with_everything_ticked();
+    void escape_drops_only_what_changed_since_the_list_opened();
+    void a_file_kept_in_one_review_is_kept_by_every_category();
+    void a_kept_item_gone_since_the_scan_is_said_in_the_log();
 };
+
+// Opens the review of `key` from its result row and runs `act` on it.
+void review(Fixture& f, const QString& key, const std::function<void(ReviewDialog&)>& act)
+{
+    MainWindow& w = f.w();
+    QListWidgetItem* row = row_of(w.result_list, key);
+    QVERIFY(row);
+    when_review_opens(act);
+    const QRect button = ReviewRowDelegate::button_rect(w.result_list->visualItemRect(row));
+    QTest::mouseClick(w.result_list->viewport(), Qt::LeftButton, {}, button.center());
+}
+
+void untick(ReviewDialog& dialog, const std::string& path)
+{
+    ReviewItemModel& model = *dialog.model();
+    const int r = row_with_path(model, QString::fromStdString(path));
+    QVERIFY2(r >= 0, path.c_str());
+    QVERIFY(model.setData(model.index(r, ReviewItemModel::kName), Qt::Unchecked, Qt::CheckStateRole));
+}
 
 void ReviewCleanTest::unticked_items_survive_the_clean_and_the_rest_is_journaled()
 {
@@ -240,6 +265,94 @@ void ReviewCleanTest::a_new_scan_starts_with_everything_ticked()
     f.click(w.clean_btn);
     QCOMPARE(f.boxes.seen.size(), 1);
     QCOMPARE(f.boxes.seen[0].text, QStringLiteral("确定要清理选中的 1 个项目吗？\n预计可释放 3.00 MB 空间。"));
+}
+
+// "取消" and Escape take back only what changed since the list was opened:
+// what an earlier visit unticked and accepted stays unticked. Enter accepts.
+void ReviewCleanTest::escape_drops_only_what_changed_since_the_list_opened()
+{
+    Fixture f;
+    f.file(kTemp + "\\a.tmp", 1 * MiB);
+    f.file(kTemp + "\\b.tmp", 1 * MiB);
+    f.file(kTemp + "\\c.tmp", 1 * MiB);
+    MainWindow& w = f.w();
+    QVERIFY(scan_only(f, "temp"));
+    const QString scanned_text = row_of(w.result_list, "temp")->text();
+
+    review(f, "temp", [](ReviewDialog& dialog) {
+        untick(dialog, kTemp + "\\a.tmp");
+        QTest::keyClick(dialog.view(), Qt::Key_Return);
+    });
+    QCOMPARE(row_of(w.result_list, "temp")->text(), scanned_text + QStringLiteral(" (保留 1 项)"));
+
+    review(f, "temp", [](ReviewDialog& dialog) {
+        untick(dialog, kTemp + "\\b.tmp");
+        QCOMPARE(dialog.ticks().unticked_paths().size(), std::size_t{2});
+        QTest::keyClick(dialog.view(), Qt::Key_Escape);
+    });
+    QCOMPARE(row_of(w.result_list, "temp")->text(), scanned_text + QStringLiteral(" (保留 1 项)"));
+
+    review(f, "temp", [](ReviewDialog& dialog) {
+        QCOMPARE(dialog.ticks().unticked_paths(), std::vector<std::string>{kTemp + "\\a.tmp"});
+        untick(dialog, kTemp + "\\c.tmp");
+        dialog.findChild<QPushButton*>("review_cancel")->click();
+    });
+
+    f.boxes.answers << QMessageBox::Yes;
+    f.click(w.clean_btn);
+    QTRY_COMPARE_WITH_TIMEOUT(w.status_label->text(), QString("清理完成"), kWorkerTimeout);
+    QVERIFY(f.exists(kTemp + "\\a.tmp"));
+    QVERIFY(!f.exists(kTemp + "\\b.tmp"));
+    QVERIFY(!f.exists(kTemp + "\\c.tmp"));
+}
+
+// The user's temporary folder is cleaned by two categories: a file kept in
+// the review of one stays when only the other is cleaned.
+void ReviewCleanTest::a_file_kept_in_one_review_is_kept_by_every_category()
+{
+    Fixture f;
+    f.file(kTemp + "\\report.docx", 1 * MiB);
+    f.file(kTemp + "\\junk.tmp", 1 * MiB);
+    MainWindow& w = f.w();
+    f.show_clean_page();
+    f.tick_only({"temp", "software_cache"});
+    QVERIFY(f.scan_and_wait());
+
+    review(f, "temp", [](ReviewDialog& dialog) {
+        untick(dialog, kTemp + "\\report.docx");
+        dialog.findChild<QPushButton*>("review_accept")->click();
+    });
+    f.tick_only({"software_cache"});
+    f.boxes.answers << QMessageBox::Yes;
+    f.click(w.clean_btn);
+    QTRY_COMPARE_WITH_TIMEOUT(w.status_label->text(), QString("清理完成"), kWorkerTimeout);
+    QVERIFY(f.exists(kTemp + "\\report.docx"));
+    QVERIFY(!f.exists(kTemp + "\\junk.tmp"));
+}
+
+// A kept item that is gone by the time of the clean protects nothing: the
+// log says so, by name.
+void ReviewCleanTest::a_kept_item_gone_since_the_scan_is_said_in_the_log()
+{
+    Fixture f;
+    f.file(kTemp + "\\kept.tmp", 1 * MiB);
+    f.file(kTemp + "\\moved.tmp", 1 * MiB);
+    MainWindow& w = f.w();
+    QVERIFY(scan_only(f, "temp"));
+    review(f, "temp", [](ReviewDialog& dialog) {
+        untick(dialog, kTemp + "\\kept.tmp");
+        untick(dialog, kTemp + "\\moved.tmp");
+        dialog.findChild<QPushButton*>("review_accept")->click();
+    });
+    QVERIFY(std::filesystem::remove(f.tree.native("C\\Users\\me\\AppData\\Local\\Temp\\moved.tmp")));
+    f.boxes.answers << QMessageBox::Yes;
+    f.click(w.clean_btn);
+    QTRY_COMPARE_WITH_TIMEOUT(w.status_label->text(), QString("清理完成"), kWorkerTimeout);
+    const QString log = w.terminal_log->toPlainText();
+    QVERIFY2(log.contains(QStringLiteral("[系统] 保留的项目已不存在: ") + QString::fromStdString(kTemp + "\\moved.tmp")),
+             qPrintable(log));
+    QVERIFY2(!log.contains(QStringLiteral("kept.tmp")), qPrintable(log));
+    QVERIFY(f.exists(kTemp + "\\kept.tmp"));
 }
 
 QTEST_MAIN(ReviewCleanTest)

@@ -54,6 +54,7 @@ private slots:
     void the_recycle_bin_shows_ticks_it_cannot_change();
     void a_sort_keeps_the_current_item();
     void long_names_that_differ_late_sort_by_their_whole_name();
+    void enter_keeps_the_ticks_and_filters_in_the_filter_box();
 };
 
 void ReviewDialogTest::cleanup()
@@ -219,6 +220,36 @@ void ReviewDialogTest::long_names_that_differ_late_sort_by_their_whole_name()
     QCOMPARE(paths, QStringList({"C:\\a\\report-2026-12-16-part-a.txt", "C:\\b\\report-2026-12-16-part-a.txt",
                                  "C:\\b\\report-2026-12-16-part-B.txt", "C:\\b\\REPORT-2026-12-16-part-c.txt",
                                  "C:\\a\\report-2026-12-16-part.txt"}));
+}
+
+// Dropping a choice to keep a file is never the easy path: Enter accepts
+// the ticks as they are, and in the filter box it only filters.
+void ReviewDialogTest::enter_keeps_the_ticks_and_filters_in_the_filter_box()
+{
+    ReviewDialog dialog(QStringLiteral("临时文件"), ItemTicks(items()), ReviewItemModel::Ticking::free, false);
+    dialog.show();
+    ReviewItemModel& model = *dialog.model();
+    QVERIFY(model.setData(model.index(0, ReviewItemModel::kName), Qt::Unchecked, Qt::CheckStateRole));
+    auto* accept = dialog.findChild<QPushButton*>("review_accept");
+    auto* cancel = dialog.findChild<QPushButton*>("review_cancel");
+    QVERIFY(accept && cancel);
+    QVERIFY(accept->isDefault());
+    QVERIFY(!cancel->isDefault());
+
+    dialog.filter_edit()->setFocus();
+    QTest::keyClicks(dialog.filter_edit(), QStringLiteral("cache"));
+    QTest::keyClick(dialog.filter_edit(), Qt::Key_Return);
+    QTest::keyClick(dialog.filter_edit(), Qt::Key_Enter);
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(dialog.result(), 0);
+    QCOMPARE(model.rowCount(), 2);
+    QCOMPARE(dialog.ticks().unticked_paths(), (std::vector<std::string>{"C:\\Temp\\beta.tmp"}));
+
+    dialog.view()->setFocus();
+    QTest::keyClick(dialog.view(), Qt::Key_Return);
+    QVERIFY(!dialog.isVisible());
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QCOMPARE(dialog.ticks().unticked_paths(), (std::vector<std::string>{"C:\\Temp\\beta.tmp"}));
 }
 
 QTEST_MAIN(ReviewDialogTest)

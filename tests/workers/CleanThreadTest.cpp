@@ -22,7 +22,7 @@ const QString kRecycleBin = QStringLiteral("\U0001F5D1\uFE0F 回收站");
 // whole clean down either.
 class ThrowingBinPlatform : public ObservedPlatform {
 public:
-    Result<RecycleBinEmptying> empty_recycle_bin() override { throw 42; }
+    Result<RecycleBinEmptying> empty_recycle_bin(const RecycleBinFilter&) override { throw 42; }
 };
 
 }  // namespace

@@ -136,9 +136,9 @@ Result<RecycleBinListing> LinuxPlatform::list_recycle_bin()
     return LinuxTrash(map_).list();
 }
 
-Result<RecycleBinEmptying> LinuxPlatform::empty_recycle_bin()
+Result<RecycleBinEmptying> LinuxPlatform::empty_recycle_bin(const RecycleBinFilter& may_go)
 {
-    return LinuxTrash(map_).empty();
+    return LinuxTrash(map_).empty(may_go);
 }
 
 std::vector<std::string> LinuxPlatform::recycle_bin_folders()
@@ -369,6 +369,29 @@ Result<std::string> LinuxPlatform::resolve_location(const std::string& path)
             return errno_error(path, ENOTDIR);
         real += (real == "/" ? "" : "/") + last;
     }
+    const auto windows = map_.to_windows(real);
+    if (!windows)
+        return not_on_drive(path);
+    return *windows;
+}
+
+Result<std::string> LinuxPlatform::resolve_path(const std::string& path)
+{
+    const auto parts = split(map_, path);
+    if (!parts)
+        return not_on_drive(path);
+    for (const std::string& c : parts->components) {
+        if (c == "." || c == "..")
+            return errno_error(path, EINVAL);
+    }
+    std::string native = parts->root_native;
+    for (const std::string& c : parts->components)
+        native += (native.back() == '/' ? "" : "/") + c;
+    char* resolved = ::realpath(native.c_str(), nullptr);
+    if (!resolved)
+        return errno_error(path, errno);
+    const std::string real(resolved);
+    std::free(resolved);
     const auto windows = map_.to_windows(real);
     if (!windows)
         return not_on_drive(path);

@@ -27,7 +27,7 @@ public:
 
     bool recycle_bin_available() override;
     Result<RecycleBinListing> list_recycle_bin() override;
-    Result<RecycleBinEmptying> empty_recycle_bin() override;
+    Result<RecycleBinEmptying> empty_recycle_bin(const RecycleBinFilter& may_go) override;
     std::vector<std::string> recycle_bin_folders() override;
     Result<std::vector<std::string>> running_programs() override;
 
@@ -46,9 +46,12 @@ public:
     Status remove_directory(const std::string& path) override;
     Status clear_read_only(const std::string& path) override;
     Result<std::string> resolve_location(const std::string& path) override;
+    Result<std::string> resolve_path(const std::string& path) override;
     bool environment_variable_set(const std::string& name) override;
     Result<std::unique_ptr<ReadableFile>> open_for_reading(const std::string& path) override;  // LinuxReadableFile.cpp
     Status move_to_recycle_bin(const std::string& path) override;                             // LinuxTrashMove.cpp
+    WholeDriveListing list_whole_drive(const std::string& root,
+                                       const std::atomic<bool>* cancel) override;                // LinuxWholeDrive.cpp
 
     // The Trash folders this stand-in treats as the recycle bin, as native
     // paths: the home trash first, then each drive's, those that exist.

@@ -494,21 +494,32 @@ RecycleBinListing LinuxTrash::list() const
             if (outcome.vanished)
                 continue;
             RecycleBinItem item;
-            item.path = (*files)->path + "/" + name;
+            item.path = place_of((*files)->path + "/" + name);
             if (outcome.whole)
                 item.size = outcome.bytes;
-            if (info.valid()) {
-                // A place on no drive has no Windows name to show.
-                if (const auto native = LinuxTrashInfo::original_path(info.get(), name, bin.top))
-                    item.original_path = map_.to_windows(*native);
-            }
+            item.original_path = original_of(info.get(), name, bin);
             listing.items.push_back(std::move(item));
         }
     }
     return listing;
 }
 
-RecycleBinEmptying LinuxTrash::empty() const
+std::string LinuxTrash::place_of(const std::string& native) const
+{
+    const auto windows = map_.to_windows(native);
+    return windows ? *windows : native;
+}
+
+std::optional<std::string> LinuxTrash::original_of(int info_fd, const std::string& name, const Bin& bin) const
+{
+    if (info_fd < 0)
+        return std::nullopt;
+    // A place on no drive has no Windows name to show.
+    const auto native = LinuxTrashInfo::original_path(info_fd, name, bin.top);
+    return native ? map_.to_windows(*native) : std::nullopt;
+}
+
+RecycleBinEmptying LinuxTrash::empty(const RecycleBinFilter& may_go) const
 {
     RecycleBinEmptying result;
     const auto fail = [&result](const SysError& e) {
@@ -526,6 +537,16 @@ RecycleBinEmptying LinuxTrash::empty() const
             continue;
         NativeFd info(::openat(bin.fd.get(), "info", kDirOpen));
         for (const std::string& name : (*files)->names) {
+            if (may_go) {
+                // Asked before anything of the item is touched.
+                RecycleBinItem item;
+                item.path = place_of((*files)->path + "/" + name);
+                item.original_path = original_of(info.get(), name, bin);
+                if (!may_go(item)) {
+                    ++result.kept;
+                    continue;
+                }
+            }
             ItemWalk walk((*files)->fd.get(), (*files)->path, (*files)->home, Action::Remove);
             const ItemOutcome outcome = walk.run(name);
             if (outcome.vanished)

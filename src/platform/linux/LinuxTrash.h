@@ -4,6 +4,7 @@
 #include "NativeFd.h"
 #include "PlatformServices.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,7 +29,8 @@ public:
     // there. Nothing is opened but the drive roots, to list them.
     std::vector<std::string> bin_folders() const;
     RecycleBinListing list() const;
-    RecycleBinEmptying empty() const;
+    // Removes the items that `may_go` allows (all when it is empty).
+    RecycleBinEmptying empty(const RecycleBinFilter& may_go) const;
 
 private:
     struct Bin {
@@ -37,6 +39,10 @@ private:
         std::string top;   // native folder a relative original path starts from
     };
     std::vector<Bin> open_bins() const;
+    // An item's place in the bin in Windows form, where the bin lies on a drive.
+    std::string place_of(const std::string& native) const;
+    // Where the item named `name` in files/ was before it was deleted.
+    std::optional<std::string> original_of(int info_fd, const std::string& name, const Bin& bin) const;
 
     const DriveMap& map_;
 };

@@ -257,9 +257,9 @@ Result<RecycleBinListing> Win32Platform::list_recycle_bin()
     return Win32RecycleBin::list();
 }
 
-Result<RecycleBinEmptying> Win32Platform::empty_recycle_bin()
+Result<RecycleBinEmptying> Win32Platform::empty_recycle_bin(const RecycleBinFilter& may_go)
 {
-    return Win32RecycleBin::empty();
+    return Win32RecycleBin::empty(may_go);
 }
 
 std::vector<std::string> Win32Platform::recycle_bin_folders()

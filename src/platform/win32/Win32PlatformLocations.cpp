@@ -94,6 +94,31 @@ Result<std::string> Win32Platform::resolve_location(const std::string& path)
     return to_utf8(resolved);
 }
 
+Result<std::string> Win32Platform::resolve_path(const std::string& path)
+{
+    auto p = Win32Path::from_utf8(path);
+    if (!p)
+        return p.error();
+    DWORD old_mode = 0;
+    SetThreadErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX, &old_mode);
+    // Opened as any program opens it: links and junctions followed, the last
+    // one too. Only the attributes are asked for, so nothing is read.
+    Win32Handle h(CreateFileW(p->full().c_str(), FILE_READ_ATTRIBUTES,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    const DWORD open_error = GetLastError();
+    SetThreadErrorMode(old_mode, nullptr);
+    if (!h.valid())
+        return error_from_code(path, open_error);
+    const auto final = final_path(h.get());
+    if (!final)
+        return off_every_drive(path);
+    const std::wstring resolved = drive_form(*final);
+    if (resolved.empty())
+        return off_every_drive(path);
+    return to_utf8(resolved);
+}
+
 bool Win32Platform::environment_variable_set(const std::string& name)
 {
     const std::wstring wide = to_wide(name);

@@ -236,11 +236,16 @@ bool Win32RecycleBin::available()
     return f.empty && f.query;
 }
 
-Result<RecycleBinListing> Win32RecycleBin::list()
+namespace {
+
+// The shell's recycle-bin folder, bound, with its own identifier.
+struct BoundBin {
+    ItemIdList id;
+    Win32ComPtr<IShellFolder2> folder;
+};
+
+Result<BoundBin> bind_bin()
 {
-    Win32ComScope com;
-    if (!com.usable())
-        return error_from_hresult(kBinName, com.result());
     Win32ComPtr<IShellFolder> desktop;
     HRESULT hr = SHGetDesktopFolder(desktop.put());
     if (FAILED(hr))
@@ -249,46 +254,116 @@ Result<RecycleBinListing> Win32RecycleBin::list()
     hr = SHGetSpecialFolderLocation(nullptr, CSIDL_BITBUCKET, &raw_bin);
     if (FAILED(hr))
         return error_from_hresult(kBinName, hr);
-    const ItemIdList bin_id(raw_bin);
-    Win32ComPtr<IShellFolder2> bin;
-    hr = desktop->BindToObject(bin_id.get(), nullptr, IID_IShellFolder2, bin.put_void());
+    BoundBin bin;
+    bin.id.reset(raw_bin);
+    hr = desktop->BindToObject(bin.id.get(), nullptr, IID_IShellFolder2, bin.folder.put_void());
     if (FAILED(hr))
         return error_from_hresult(kBinName, hr);
-    Win32ComPtr<IEnumIDList> children;
-    hr = bin->EnumObjects(nullptr, SHCONTF_FOLDERS | SHCONTF_NONFOLDERS | SHCONTF_INCLUDEHIDDEN |
-                                       SHCONTF_INCLUDESUPERHIDDEN, children.put());
+    return bin;
+}
+
+// Each item of the bin with its identifier, which lives as long as `children`.
+Result<RecycleBinListing> list_items(IShellFolder2* bin, std::vector<ItemIdList>& children)
+{
+    Win32ComPtr<IEnumIDList> found;
+    HRESULT hr = bin->EnumObjects(nullptr, SHCONTF_FOLDERS | SHCONTF_NONFOLDERS | SHCONTF_INCLUDEHIDDEN |
+                                               SHCONTF_INCLUDESUPERHIDDEN, found.put());
     if (FAILED(hr))
         return error_from_hresult(kBinName, hr);
     RecycleBinListing listing;
-    std::vector<RecycleBinItem>& items = listing.items;
-    if (!children)
+    if (!found)
         return listing;  // S_FALSE: nothing to enumerate
-    const int from_column = column_of(bin.get(), kDisplacedFromColumn);
+    const int from_column = column_of(bin, kDisplacedFromColumn);
     for (;;) {
         PITEMID_CHILD raw_child = nullptr;
         ULONG fetched = 0;
-        hr = children->Next(1, &raw_child, &fetched);
+        hr = found->Next(1, &raw_child, &fetched);
         if (hr != S_OK || fetched == 0)
             break;
-        const ItemIdList child(raw_child);
+        ItemIdList child(raw_child);
         RecycleBinItem item;
-        item.path = item_path(bin.get(), child.get());
-        item.size = item_size(bin.get(), child.get());
-        item.original_path = original_path_of(bin.get(), child.get(), from_column, item.path);
-        items.push_back(std::move(item));
+        item.path = item_path(bin, child.get());
+        item.size = item_size(bin, child.get());
+        item.original_path = original_path_of(bin, child.get(), from_column, item.path);
+        listing.items.push_back(std::move(item));
+        children.push_back(std::move(child));
     }
     if (FAILED(hr))
         return error_from_hresult(kBinName, hr);
     return listing;
 }
 
-Result<RecycleBinEmptying> Win32RecycleBin::empty()
+// Deletes the given items of the bin for good, without any window.
+Status delete_items(LPCITEMIDLIST bin_id, const std::vector<LPCITEMIDLIST>& children)
 {
-    const auto before = list();
+    if (children.empty())
+        return {};
+    // The shell's file operation, as Explorer deletes an item from the bin:
+    // for good (no undo), and with no confirmation, progress or error window.
+    Win32ComPtr<IFileOperation> operation;
+    HRESULT hr = CoCreateInstance(CLSID_FileOperation, nullptr, CLSCTX_ALL, IID_IFileOperation, operation.put_void());
+    if (FAILED(hr))
+        return error_from_hresult(kBinName, hr);
+    hr = operation->SetOperationFlags(FOF_NO_UI);
+    if (FAILED(hr))
+        return error_from_hresult(kBinName, hr);
+    for (LPCITEMIDLIST child : children) {
+        const ItemIdList full(ILCombine(bin_id, child));
+        if (!full)
+            return error_from_hresult(kBinName, E_OUTOFMEMORY);
+        Win32ComPtr<IShellItem> item;
+        hr = SHCreateItemFromIDList(full.get(), IID_IShellItem, item.put_void());
+        if (SUCCEEDED(hr))
+            hr = operation->DeleteItem(item.get(), nullptr);
+        if (FAILED(hr))
+            return error_from_hresult(kBinName, hr);
+    }
+    hr = operation->PerformOperations();
+    if (FAILED(hr))
+        return error_from_hresult(kBinName, hr);
+    return {};
+}
+
+}  // namespace
+
+Result<RecycleBinListing> Win32RecycleBin::list()
+{
+    Win32ComScope com;
+    if (!com.usable())
+        return error_from_hresult(kBinName, com.result());
+    auto bin = bind_bin();
+    if (!bin)
+        return bin.error();
+    std::vector<ItemIdList> children;
+    return list_items(bin->folder.get(), children);
+}
+
+Result<RecycleBinEmptying> Win32RecycleBin::empty(const RecycleBinFilter& may_go)
+{
+    Win32ComScope com;
+    if (!com.usable())
+        return error_from_hresult(kBinName, com.result());
+    auto bin = bind_bin();
+    if (!bin)
+        return bin.error();
+    std::vector<ItemIdList> children;
+    const auto before = list_items(bin->folder.get(), children);
     if (!before)
         return before.error();
-    const Status emptied = empty_all();
-    return compare_recycle_bin(before->items, list(), emptied);
+    std::vector<RecycleBinItem> going;
+    std::vector<LPCITEMIDLIST> going_ids;
+    for (std::size_t i = 0; i < before->items.size(); ++i) {
+        if (!may_go || may_go(before->items[i])) {
+            going.push_back(before->items[i]);
+            going_ids.push_back(children[i].get());
+        }
+    }
+    const auto kept = static_cast<std::int64_t>(before->items.size() - going.size());
+    // The shell's own empty takes everything: only when nothing is to stay.
+    const Status emptied = kept == 0 ? empty_all() : delete_items(bin->id.get(), going_ids);
+    RecycleBinEmptying result = compare_recycle_bin(going, list(), emptied);
+    result.kept = kept;
+    return result;
 }
 
 Status Win32RecycleBin::empty_all()

@@ -19,11 +19,13 @@ public:
     // could be unreadable.
     static Result<RecycleBinListing> list();
     // Empties every drive's bin: no confirmation, no progress window, no
-    // sound. The shell empties all at once and its answer does not say what
-    // went, so the bins are listed before and after: what was listed before
-    // and is gone was removed, what is still listed stayed. Without the
-    // listing before, nothing is emptied (nothing could be reported).
-    static Result<RecycleBinEmptying> empty();
+    // sound. When every item may go, the shell empties all at once; its
+    // answer does not say what went, so the bins are listed before and
+    // after: what was listed before and is gone was removed, what is still
+    // listed stayed. When some must stay, the others are deleted one by one
+    // through the shell and counted the same way. Without the listing
+    // before, nothing is emptied (nothing could be reported or kept).
+    static Result<RecycleBinEmptying> empty(const RecycleBinFilter& may_go);
 
     // The full original path of an item from the folder it was deleted from
     // and its name there as the bin shows it; `bin_file` is the item's own

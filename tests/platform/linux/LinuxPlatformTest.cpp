@@ -227,7 +227,7 @@ TEST(LinuxPlatform, TrashIsTheRecycleBinOfHomeAndDrives)
     }
     EXPECT_EQ(total, 3000u + 5000u + 7000u + 11u);
 
-    const auto emptied = p.empty_recycle_bin();
+    const auto emptied = p.empty_recycle_bin(nullptr);
     ASSERT_TRUE(emptied.ok());
     EXPECT_EQ(emptied->removed, 4);
     EXPECT_EQ(emptied->removed_bytes, 3000u + 5000u + 7000u + 11u);
@@ -237,7 +237,7 @@ TEST(LinuxPlatform, TrashIsTheRecycleBinOfHomeAndDrives)
     EXPECT_FALSE(tree.exists("xdg/Trash/info/report.pdf.trashinfo"));
     EXPECT_FALSE(tree.exists("d/.Trash-" + uid + "/files/movie.mkv"));
     EXPECT_TRUE(tree.exists("xdg/Trash/files"));  // the bin itself stays
-    EXPECT_EQ(p.empty_recycle_bin()->removed, 0);  // an empty bin empties fine
+    EXPECT_EQ(p.empty_recycle_bin(nullptr)->removed, 0);  // an empty bin empties fine
 }
 
 TEST(LinuxPlatform, EmptyingTheTrashNeverFollowsALinkInIt)
@@ -249,7 +249,7 @@ TEST(LinuxPlatform, EmptyingTheTrashNeverFollowsALinkInIt)
     tree.make_dir("xdg/Trash/files");
     ASSERT_TRUE(tree.make_dir_link("xdg/Trash/files/link", tree.native("outside")));
     LinuxPlatform p(DriveMap::parse("C=" + tree.native("c").string()));
-    ASSERT_TRUE(p.empty_recycle_bin().ok());
+    ASSERT_TRUE(p.empty_recycle_bin(nullptr).ok());
     EXPECT_FALSE(tree.exists("xdg/Trash/files/link"));
     EXPECT_TRUE(tree.exists("outside/precious"));
 }

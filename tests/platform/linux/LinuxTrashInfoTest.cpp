@@ -59,7 +59,7 @@ struct BinFixture {
         if (!listing.ok())
             return out;
         for (const RecycleBinItem& item : listing->items)
-            out[fs::path(item.path).filename().string()] = item.original_path;
+            out[item.path.substr(item.path.find_last_of('\\') + 1)] = item.original_path;
         return out;
     }
 };
@@ -128,7 +128,8 @@ TEST(LinuxTrashInfo, OriginalNamesComeFromTheTrashInfoOfEachItem)
         EXPECT_EQ(originals.at(odd), std::nullopt) << odd;
 }
 
-// The place in the bin stays the item's path: emptying compares by it.
+// The place in the bin stays the item's path, in Windows form where the
+// bin lies on a drive: emptying compares by it, and a kept path can name it.
 TEST(LinuxTrashInfo, AnItemKeepsItsPlaceInTheBin)
 {
     BinFixture f;
@@ -136,7 +137,7 @@ TEST(LinuxTrashInfo, AnItemKeepsItsPlaceInTheBin)
     const auto listing = f.platform.list_recycle_bin();
     ASSERT_TRUE(listing.ok());
     ASSERT_EQ(listing->items.size(), 1u);
-    EXPECT_EQ(listing->items[0].path, f.tree.native(f.home_bin + "/files/report.pdf").string());
+    EXPECT_EQ(listing->items[0].path, "C:\\Users\\me\\.local\\share\\Trash\\files\\report.pdf");
     EXPECT_EQ(listing->items[0].original_path, std::optional<std::string>("C:\\Users\\me\\report.pdf"));
 }
 
@@ -160,6 +161,6 @@ TEST(LinuxTrashInfo, TheBinScanListsItemsByTheirOriginalNames)
         EXPECT_EQ(item.size, 10u) << item.path;
     }
     std::sort(paths.begin(), paths.end());
-    EXPECT_EQ(paths, (std::vector<std::string>{f.tree.native(f.d_bin + "/files/stray").string(),
-                                               "C:\\Users\\me\\report.pdf", "D:\\Music\\song.mp3"}));
+    EXPECT_EQ(paths, (std::vector<std::string>{"C:\\Users\\me\\report.pdf", "D:\\.Trash-" + kUid + "\\files\\stray",
+                                               "D:\\Music\\song.mp3"}));
 }

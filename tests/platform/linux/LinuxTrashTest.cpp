@@ -96,13 +96,13 @@ TEST(LinuxTrash, ASharedTrashCountsOnlyAsARealStickyFolder)
         c.lay_out(tree);
         LinuxPlatform p(DriveMap::parse("C=" + tree.native("c").string()));
 
-        const std::string own = tree.native("c").string() + "/.Trash-" + kUid + "/files/own.bin";
-        const std::string shared = tree.native("c").string() + "/.Trash/" + kUid + "/files/shared.bin";
+        const std::string own = "C:\\.Trash-" + kUid + "\\files\\own.bin";
+        const std::string shared = "C:\\.Trash\\" + kUid + "\\files\\shared.bin";
         const auto listed = p.list_recycle_bin();
         ASSERT_TRUE(listed.ok());
         EXPECT_EQ(item_paths(*listed), c.counts ? (std::vector<std::string>{own, shared}) : std::vector<std::string>{own});
 
-        const auto emptied = p.empty_recycle_bin();
+        const auto emptied = p.empty_recycle_bin(nullptr);
         ASSERT_TRUE(emptied.ok());
         EXPECT_EQ(emptied->removed, c.counts ? 2 : 1);
         EXPECT_EQ(emptied->removed_bytes, c.counts ? 8u : 3u);
@@ -160,13 +160,14 @@ TEST(LinuxTrash, OneUnreadableBinLeavesTheOthersCounted)
 
     const auto listed = p.list_recycle_bin();
     ASSERT_TRUE(listed.ok());
-    EXPECT_EQ(item_paths(*listed), (std::vector<std::string>{e + "/.Trash-" + kUid + "/files/movie.mkv",
-                                                             tree.native("xdg/Trash/files/report.pdf").string()}));
+    // A bin on a drive gives its items' places in Windows form; one on no drive, its own.
+    EXPECT_EQ(item_paths(*listed), (std::vector<std::string>{tree.native("xdg/Trash/files/report.pdf").string(),
+                                                             "E:\\.Trash-" + kUid + "\\files\\movie.mkv"}));
     ASSERT_EQ(listed->unreadable.size(), 2u);
     EXPECT_EQ(listed->unreadable[0].path, c + "/.Trash-" + kUid + "/files");
     EXPECT_EQ(listed->unreadable[1].path, d + "/.Trash-" + kUid + "/files");
 
-    const auto emptied = p.empty_recycle_bin();
+    const auto emptied = p.empty_recycle_bin(nullptr);
     ASSERT_TRUE(emptied.ok());
     EXPECT_EQ(emptied->removed, 2);
     EXPECT_EQ(emptied->removed_bytes, 3000u + 7000u);
@@ -210,7 +211,7 @@ TEST(LinuxTrash, BinWalksNeverEnterAMountPoint)
                 if (project && item.size != std::optional<std::uint64_t>(100))
                     failures += "the project was measured as " + std::to_string(item.size.value_or(0)) + " bytes; ";
             }
-            const auto emptied = p.empty_recycle_bin();
+            const auto emptied = p.empty_recycle_bin(nullptr);
             if (emptied->removed != 1 || emptied->removed_bytes != 40 || emptied->failed != 1 || !emptied->error)
                 failures += "emptying reported " + std::to_string(emptied->removed) + " removed (" +
                             std::to_string(emptied->removed_bytes) + " bytes), " + std::to_string(emptied->failed) +
@@ -317,7 +318,7 @@ TEST(LinuxTrash, ADeepFolderIsMeasuredAndEmptiedInMemoryLinearInItsDepth)
             const auto listed = p.list_recycle_bin();
             if (listed->items.size() != 1 || listed->items[0].size != std::optional<std::uint64_t>(5))
                 failures += "the deep folder was not measured as 5 bytes; ";
-            const auto emptied = p.empty_recycle_bin();
+            const auto emptied = p.empty_recycle_bin(nullptr);
             if (emptied->removed != 1 || emptied->failed != 0)
                 failures += "emptying reported " + std::to_string(emptied->removed) + " removed, " +
                             std::to_string(emptied->failed) + " failed" +
@@ -327,4 +328,48 @@ TEST(LinuxTrash, ADeepFolderIsMeasuredAndEmptiedInMemoryLinearInItsDepth)
         false);
     expect_outcome(outcome);
     EXPECT_FALSE(fs::exists(deep));
+}
+
+// Only the items the caller lets go are removed; the others stay whole,
+// with their .trashinfo, and count as kept. The filter sees each item's
+// place in the bin and its original place, in Windows form.
+TEST(LinuxTrash, EmptyingLeavesTheItemsItIsToldToKeep)
+{
+    FixtureTree tree;
+    const std::string c = tree.native("c").string();
+    ScopedDataHome home(tree.native("c/xdg"));
+    tree.make_dir("c/xdg/Trash/files");
+    tree.make_dir("c/xdg/Trash/info");
+    tree.write_file("c/xdg/Trash/files/a.txt", 100);
+    tree.write_file("c/xdg/Trash/files/b.txt", 200);
+    tree.write_file("c/xdg/Trash/files/old/inner.txt", 300);
+    for (const char* name : {"a.txt", "b.txt", "old"}) {
+        std::ofstream(tree.native(std::string("c/xdg/Trash/info/") + name + ".trashinfo"))
+            << "[Trash Info]\nPath=" << c << "/Docs/" << name << "\nDeletionDate=2026-01-01T10:00:00\n";
+    }
+    LinuxPlatform p(DriveMap::parse("C=" + c));
+
+    std::vector<std::pair<std::string, std::optional<std::string>>> asked;
+    const auto emptied = p.empty_recycle_bin([&asked](const RecycleBinItem& item) {
+        asked.emplace_back(item.path, item.original_path);
+        return item.path != "C:\\xdg\\Trash\\files\\b.txt" && item.original_path != std::string("C:\\Docs\\old");
+    });
+    ASSERT_TRUE(emptied.ok());
+    EXPECT_EQ(emptied->removed, 1);
+    EXPECT_EQ(emptied->removed_bytes, 100u);
+    EXPECT_EQ(emptied->kept, 2);
+    EXPECT_EQ(emptied->failed, 0);
+    std::sort(asked.begin(), asked.end());
+    EXPECT_EQ(asked, (std::vector<std::pair<std::string, std::optional<std::string>>>{
+                         {"C:\\xdg\\Trash\\files\\a.txt", std::string("C:\\Docs\\a.txt")},
+                         {"C:\\xdg\\Trash\\files\\b.txt", std::string("C:\\Docs\\b.txt")},
+                         {"C:\\xdg\\Trash\\files\\old", std::string("C:\\Docs\\old")}}));
+    EXPECT_FALSE(tree.exists("c/xdg/Trash/files/a.txt"));
+    EXPECT_FALSE(tree.exists("c/xdg/Trash/info/a.txt.trashinfo"));
+    for (const char* stays : {"c/xdg/Trash/files/b.txt", "c/xdg/Trash/info/b.txt.trashinfo",
+                              "c/xdg/Trash/files/old/inner.txt", "c/xdg/Trash/info/old.trashinfo"})
+        EXPECT_TRUE(tree.exists(stays)) << stays;
+    const auto listed = p.list_recycle_bin();
+    ASSERT_TRUE(listed.ok());
+    EXPECT_EQ(listed->items.size(), 2u);
 }

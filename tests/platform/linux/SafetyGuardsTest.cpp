@@ -117,7 +117,7 @@ TEST(SafetyGuards, NothingBehindALinkOnTheWayToOrInsideABinIsListedOrRemoved)
                 EXPECT_EQ(item.path.find("/outside/"), std::string::npos) << item.path;
             }
         }
-        (void)p.empty_recycle_bin();  // may fail on such a bin; it must never reach outside
+        (void)p.empty_recycle_bin(nullptr);  // may fail on such a bin; it must never reach outside
         for (const std::string& f : precious_files(tree))
             EXPECT_TRUE(fs::exists(f)) << f;
         EXPECT_TRUE(fs::exists(tree.native("outside/trash/info/precious.trashinfo")));

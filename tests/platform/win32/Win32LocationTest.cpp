@@ -1,8 +1,11 @@
 #include "FixtureTree.h"
+#include "RemovalGate.h"
 #include "Win32Platform.h"
 #include "Win32TestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 #include <windows.h>
 
@@ -66,7 +69,73 @@ TEST(Win32Location, AVariableSetToNothingReadsAsUnsetYetIsThere)
     }
 }
 
+// The short (8.3) name of a path, or nullopt when the volume gives none.
+std::optional<std::string> short_name(const std::string& path)
+{
+    wchar_t buffer[32768];
+    const DWORD n = GetShortPathNameW(wide(path).c_str(), buffer, 32768);
+    if (n == 0 || n >= 32768)
+        return std::nullopt;
+    const std::string name = utf8(std::wstring(buffer, n));
+    if (same_path(name, path))
+        return std::nullopt;
+    return name;
+}
+
+// A path spelt with short names, the usual TEMP of a user name with a
+// blank, leads where its long name leads, and a kept path spelt that way
+// is kept where the clean meets it.
+TEST(Win32Location, ShortNamesResolveToTheLongPath)
+{
+    FixtureTree tree;
+    tree.write_file("John Smith/report document.docx", 10);
+    tree.write_file("John Smith/other document.docx", 10);
+    const auto short_dir = short_name(tree.windows_path("John Smith"));
+    const auto short_file = short_name(tree.windows_path("John Smith/report document.docx"));
+    if (!short_dir || !short_file)
+        GTEST_SKIP() << "this volume gives no short names";
+    Win32Platform p;
+    const auto long_dir = p.resolve_location(tree.windows_path("John Smith"));
+    ASSERT_TRUE(long_dir.ok()) << long_dir.error().text();
+    const auto resolved = p.resolve_path(*short_dir);
+    ASSERT_TRUE(resolved.ok()) << *short_dir << ": " << resolved.error().text();
+    EXPECT_TRUE(same_path(*resolved, *long_dir)) << *resolved;
+    EXPECT_FALSE(p.resolve_path(*short_dir + "\\missing").ok());
+
+    RemovalGate gate(p);
+    EXPECT_TRUE(gate.set_exclusions({*short_file}).empty()) << *short_file;
+    EXPECT_TRUE(gate.is_excluded(*long_dir + "\\report document.docx")) << *short_file;
+    EXPECT_FALSE(gate.is_excluded(*long_dir + "\\other document.docx"));
+    EXPECT_TRUE(gate.set_exclusions({*short_dir}).empty());
+    EXPECT_TRUE(gate.is_excluded(*long_dir + "\\other document.docx")) << *short_dir;
+}
+
 #ifdef SORVANE_HOST_LINK_FIXTURE
+// Through a folder link, as the system opens it: the last link followed too.
+TEST(Win32Location, KeptPathsThroughHostLinksAreKeptWhereTheyLie)
+{
+    using DosName = wchar_t*(CDECL*)(const char*);
+    const auto dos_name = reinterpret_cast<DosName>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_dos_file_name")));
+    if (!dos_name)
+        GTEST_SKIP() << "not running under Wine";
+    wchar_t* base = dos_name(SORVANE_HOST_LINK_FIXTURE);
+    ASSERT_NE(base, nullptr);
+    const std::string root = utf8(base);
+    HeapFree(GetProcessHeap(), 0, base);
+    Win32Platform p;
+    const auto followed = p.resolve_path(root + "\\dir\\swapped");
+    ASSERT_TRUE(followed.ok()) << followed.error().text();
+    EXPECT_TRUE(same_path(*followed, root + "\\outside")) << *followed;
+    RemovalGate gate(p);
+    EXPECT_TRUE(gate.set_exclusions({root + "\\dir\\swapped\\PRECIOUS"}).empty());
+    EXPECT_TRUE(gate.is_excluded(root + "\\outside\\precious"));
+    // The link itself, kept, is the link: not what it leads to.
+    EXPECT_TRUE(gate.set_exclusions({root + "\\dir\\swapped"}).empty());
+    EXPECT_TRUE(gate.is_excluded(root + "\\dir\\swapped"));
+    EXPECT_FALSE(gate.is_excluded(root + "\\outside\\precious"));
+}
+
 TEST(Win32Location, HostLinksResolveUnderWine)
 {
     // Made on the host by the build (see host_link_fixture.cmake):

@@ -71,7 +71,7 @@ TEST(Win32RecycleBin, FilesDeletedToTheBinAreListedWithTheirSizesUntilItIsEmptie
         GTEST_SKIP() << reason;
     Win32Platform p;
     ASSERT_TRUE(p.recycle_bin_available());
-    const auto first = p.empty_recycle_bin();
+    const auto first = p.empty_recycle_bin(nullptr);
     ASSERT_TRUE(first.ok()) << first.error().text();
     const auto start = p.list_recycle_bin();
     ASSERT_TRUE(start.ok()) << start.error().text();
@@ -97,7 +97,7 @@ TEST(Win32RecycleBin, FilesDeletedToTheBinAreListedWithTheirSizesUntilItIsEmptie
     EXPECT_EQ(from_thread->items.size(), 2u);
 
     // What went is reported: both items, with their sizes.
-    const auto emptied = p.empty_recycle_bin();
+    const auto emptied = p.empty_recycle_bin(nullptr);
     ASSERT_TRUE(emptied.ok()) << emptied.error().text();
     EXPECT_EQ(emptied->removed, 2);
     EXPECT_EQ(emptied->removed_bytes, 777u + 12345u);
@@ -107,7 +107,7 @@ TEST(Win32RecycleBin, FilesDeletedToTheBinAreListedWithTheirSizesUntilItIsEmptie
     ASSERT_TRUE(after.ok());
     EXPECT_TRUE(after->items.empty());
     // An empty bin empties fine (Windows answers E_UNEXPECTED for it).
-    const auto again = p.empty_recycle_bin();
+    const auto again = p.empty_recycle_bin(nullptr);
     ASSERT_TRUE(again.ok());
     EXPECT_EQ(again->removed + again->failed, 0);
 }
@@ -152,7 +152,7 @@ TEST(Win32RecycleBin, DeletedFilesAreListedWithTheirOriginalPlace)
     if (!reason.empty())
         GTEST_SKIP() << reason;
     Win32Platform p;
-    ASSERT_TRUE(p.empty_recycle_bin().ok());
+    ASSERT_TRUE(p.empty_recycle_bin(nullptr).ok());
     FixtureTree tree;
     tree.write_file("\u56de\u6536 plan.txt", 10);
     ASSERT_EQ(delete_to_bin(wide(tree.windows_path("\u56de\u6536 plan.txt"))), 0);
@@ -162,5 +162,43 @@ TEST(Win32RecycleBin, DeletedFilesAreListedWithTheirOriginalPlace)
     const RecycleBinItem& item = listed->items[0];
     EXPECT_EQ(item.original_path, std::optional<std::string>(tree.windows_path("\u56de\u6536 plan.txt")));
     EXPECT_EQ(item.size, std::optional<std::uint64_t>(10));
-    EXPECT_TRUE(p.empty_recycle_bin().ok());
+    EXPECT_TRUE(p.empty_recycle_bin(nullptr).ok());
+}
+
+// Told to keep an item, the bin keeps it: the shell's all-at-once empty is
+// not used then, and the others are deleted one by one. (Wine's shell has
+// no file operation: there the others stay too, and are reported as such.)
+TEST(Win32RecycleBin, EmptyingLeavesTheItemsItIsToldToKeep)
+{
+    const std::string reason = why_not_safe();
+    if (!reason.empty())
+        GTEST_SKIP() << reason;
+    Win32Platform p;
+    ASSERT_TRUE(p.empty_recycle_bin(nullptr).ok());
+    FixtureTree tree;
+    tree.write_file("keep me.txt", 10);
+    tree.write_file("let go.txt", 20);
+    ASSERT_EQ(delete_to_bin(wide(tree.windows_path("keep me.txt"))), 0);
+    ASSERT_EQ(delete_to_bin(wide(tree.windows_path("let go.txt"))), 0);
+    const std::string kept_place = tree.windows_path("keep me.txt");
+
+    std::vector<std::optional<std::string>> asked;
+    const auto emptied = p.empty_recycle_bin([&](const RecycleBinItem& item) {
+        asked.push_back(item.original_path);
+        return item.original_path != kept_place;
+    });
+    ASSERT_TRUE(emptied.ok()) << emptied.error().text();
+    EXPECT_EQ(asked.size(), 2u);
+    EXPECT_EQ(emptied->kept, 1);
+    EXPECT_EQ(emptied->removed + emptied->failed, 1);
+    EXPECT_EQ(emptied->failed > 0, emptied->error.has_value());
+    const auto after = p.list_recycle_bin();
+    ASSERT_TRUE(after.ok());
+    bool still_there = false;
+    for (const RecycleBinItem& item : after->items)
+        still_there = still_there || item.original_path == kept_place;
+    EXPECT_TRUE(still_there);
+    if (emptied->removed == 1)
+        EXPECT_EQ(after->items.size(), 1u);
+    ASSERT_TRUE(p.empty_recycle_bin(nullptr).ok());
 }

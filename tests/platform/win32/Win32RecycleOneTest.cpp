@@ -38,7 +38,7 @@ TEST(Win32RecycleOne, AFileGoesIntoTheBinWithItsSizeAndAFolderIsRefused)
     if (!reason.empty())
         GTEST_SKIP() << reason;
     Win32Platform p;
-    ASSERT_TRUE(p.empty_recycle_bin().ok());
+    ASSERT_TRUE(p.empty_recycle_bin(nullptr).ok());
     FixtureTree tree;
     tree.write_file("\u91cd\u590d copy.bin", 4321);
     tree.write_file("kept.bin", 10);
@@ -56,7 +56,7 @@ TEST(Win32RecycleOne, AFileGoesIntoTheBinWithItsSizeAndAFolderIsRefused)
     EXPECT_FALSE(p.move_to_recycle_bin(tree.windows_path("folder")).ok());
     EXPECT_TRUE(tree.exists("folder"));
     EXPECT_FALSE(p.move_to_recycle_bin(tree.windows_path("missing.bin")).ok());
-    ASSERT_TRUE(p.empty_recycle_bin().ok());
+    ASSERT_TRUE(p.empty_recycle_bin(nullptr).ok());
 }
 
 TEST(Win32ReadableFile, ReadsTheFileAndKnowsHardLinksAsOne)
