@@ -88,8 +88,9 @@ public:
     ScanResult scan_memory_dumps();
     // Called directly, it first forgets a cancel meant for an earlier scan
     // (a scan of its own); through scan_category() it does not. A file whose
-    // content is not on this disk (a cloud placeholder) takes no room here
-    // and is no large file.
+    // content is (partly) elsewhere, a cloud placeholder, is measured by what
+    // of it lies on this disk, not by the length it shows: a placeholder
+    // takes no room and is no large file.
     ScanSummary scan_large_files(const std::string& drive_letter = {}, const ProgressCallback& callback = {});
     // The scan of one category the way a scan of the user's selection runs
     // it: `temp`, `large_files` and `duplicate_files` on `drive_letter` (the large-file scan
@@ -268,6 +269,9 @@ private:
     static bool program_running(const std::vector<std::string>& running, const std::string& executable);
     // The large-file scan without touching the cancel flag.
     ScanSummary find_large_files(const std::string& drive_letter, const ProgressCallback& callback);
+    // The bytes of a file whose content is partly elsewhere that lie on this
+    // disk; 0 when the platform cannot tell.
+    std::uint64_t bytes_here(const std::string& path);
 
     PlatformServices& platform_;
     Clock clock_;

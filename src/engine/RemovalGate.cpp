@@ -147,6 +147,7 @@ Result<std::vector<DirEntry>> RemovalGate::list_directory(const std::string& pat
 }
 
 Result<FileInfo> RemovalGate::file_info(const std::string& path) { return inner_.file_info(path); }
+Result<std::uint64_t> RemovalGate::bytes_on_disk(const std::string& path) { return inner_.bytes_on_disk(path); }
 
 Status RemovalGate::remove_file(const std::string& path)
 {

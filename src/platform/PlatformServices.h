@@ -179,6 +179,13 @@ public:
                                                          bool with_details) = 0;
     // Information about the path itself; a link is reported as a Link.
     virtual Result<FileInfo> file_info(const std::string& path) = 0;
+    // How many bytes of the file's content lie on this disk, as the file
+    // system allocates them, never more than its length: all of them for an
+    // ordinary file, none for a cloud placeholder, some for one fetched in
+    // part (see DirEntry::content_remote). Asked without reading or fetching
+    // anything; of a file that would be fetched merely by being opened, none.
+    // A link is measured itself, never its target.
+    virtual Result<std::uint64_t> bytes_on_disk(const std::string& path) = 0;
     // Removes a file, or a link of any kind (symbolic link, junction, other
     // reparse point, to a file or to a folder): the link itself, never its
     // target. A real directory is refused. A read-only file is removed too,

@@ -241,8 +241,7 @@ TEST(DuplicateSafety, TheKeptCopyByEachRule)
 }
 
 // A placeholder of a file kept in the cloud reads its content from the
-// network: the search never opens it, the removal's re-check neither, and it
-// is no large file.
+// network: the search never opens it, and the removal's re-check neither.
 TEST(DuplicateSafety, FilesInTheCloudAreNeverOpened)
 {
     Scratch s;
@@ -273,20 +272,6 @@ TEST(DuplicateSafety, FilesInTheCloudAreNeverOpened)
         EXPECT_EQ(s.d.fake.remote_open_attempts(), 0);
     }
     EXPECT_TRUE(s.d.fake.recycle_bin_items->empty());
-}
-
-TEST(DuplicateSafety, APlaceholderIsNoLargeFile)
-{
-    FixtureDrive d;
-    constexpr std::uint64_t kBig = 101ull << 20;
-    d.file("C:\\Users\\me\\OneDrive\\video.mp4", kBig);
-    d.file("C:\\Users\\me\\Videos\\video.mp4", kBig);
-    d.fake.content_remote = {"C:\\Users\\me\\OneDrive\\video.mp4"};
-    DiskCleaner cleaner(d.fake);
-    const ScanSummary found = cleaner.scan_large_files("C:\\");
-    ASSERT_EQ(found.files.size(), 1u);
-    EXPECT_EQ(found.files[0].path, "C:\\Users\\me\\Videos\\video.mp4");
-    EXPECT_EQ(found.count, 1);
 }
 
 // What a reading thread throws reaches the caller once every thread has

@@ -5,6 +5,7 @@
 #include "ContainingFolder.h"
 #include "ReadableFile.h"
 
+#include <algorithm>
 #include <cctype>
 
 #ifdef _WIN32
@@ -419,6 +420,24 @@ Result<FileInfo> FakePlatform::file_info(const std::string& path)
     if (content_remote.count(path))
         info->content_remote = true;
     return info;
+}
+
+Result<std::uint64_t> FakePlatform::bytes_on_disk(const std::string& path)
+{
+    if (size_unreadable.count(path))
+        return permission_denied_error(path);
+    const auto t = translate(path);
+    if (!t)
+        return make_error(path, 3, "The system cannot find the path specified.", false);
+    auto bytes = inner_->bytes_on_disk(*t);
+    if (!bytes)
+        return SysError{path, bytes.error().code, bytes.error().message, bytes.error().permission_denied};
+    const auto set = bytes_on_local_disk.find(path);
+    if (set == bytes_on_local_disk.end())
+        return bytes;
+    // As the real platforms say it: never more than the file's length.
+    const auto info = inner_->file_info(*t);
+    return info ? std::min(set->second, info->size) : set->second;
 }
 
 std::optional<SysError> FakePlatform::removal_fault(const std::string& path) const

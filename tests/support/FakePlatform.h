@@ -80,6 +80,9 @@ public:
     // listed and queried with content_remote set, refused by
     // open_for_reading as the Windows platform refuses them.
     std::set<std::string> content_remote;
+    // What bytes_on_disk reports of some files, as Windows would of a
+    // placeholder fetched in part (the stand-in's files are all on disk).
+    std::map<std::string, std::uint64_t> bytes_on_local_disk;
     std::set<std::string> open_refused;        // open_for_reading fails (permission denied)
     std::set<std::string> read_failing;        // opens, but every read fails (a bad sector)
     std::set<std::string> recycle_refused;     // move_to_recycle_bin fails (permission denied)
@@ -128,6 +131,8 @@ public:
     Status set_working_directory(const std::string& native_path) override;
     Result<std::vector<DirEntry>> list_directory(const std::string& path, bool with_details) override;
     Result<FileInfo> file_info(const std::string& path) override;
+    // What bytes_on_local_disk says of the path, else the inner platform's answer.
+    Result<std::uint64_t> bytes_on_disk(const std::string& path) override;
     Status remove_file(const std::string& path) override;
     Status remove_directory(const std::string& path) override;
     Status clear_read_only(const std::string& path) override;

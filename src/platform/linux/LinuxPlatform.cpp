@@ -271,6 +271,20 @@ Result<FileInfo> LinuxPlatform::file_info(const std::string& path)
     return info;
 }
 
+Result<std::uint64_t> LinuxPlatform::bytes_on_disk(const std::string& path)
+{
+    const auto native = map_.to_native(path);
+    if (!native)
+        return not_on_drive(path);
+    struct stat st {};
+    if (::lstat(native->c_str(), &st) != 0)
+        return errno_error(path, errno);
+    // st_blocks counts 512-byte units whatever the file system's block size;
+    // a sparse file's holes take none.
+    const auto allocated = static_cast<std::uint64_t>(st.st_blocks) * 512u;
+    return std::min(allocated, static_cast<std::uint64_t>(st.st_size));
+}
+
 Status LinuxPlatform::remove_file(const std::string& path)
 {
     auto parent = linux_fs::open_parent_pinned(map_, path);

@@ -42,6 +42,7 @@ public:
 
     Result<std::vector<DirEntry>> list_directory(const std::string& path, bool with_details) override;
     Result<FileInfo> file_info(const std::string& path) override;
+    Result<std::uint64_t> bytes_on_disk(const std::string& path) override;
     Status remove_file(const std::string& path) override;
     Status remove_directory(const std::string& path) override;
     Status clear_read_only(const std::string& path) override;

@@ -4,12 +4,15 @@
 #include "ReadableFile.h"
 #include "Win32BinFolders.h"
 #include "Win32FileAttributes.h"
+#include "Win32FindEntry.h"
 #include "Win32Platform.h"
 #include "Win32TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cwchar>
 
 #include <windows.h>
 
@@ -36,6 +39,42 @@ TEST(Win32CloudFiles, TheAttributesThatMeanTheContentIsElsewhere)
     };
     for (const Case& c : cases)
         EXPECT_EQ(sorvane::win32::content_remote(c.attributes), c.remote) << c.name;
+}
+
+// A listing is how the searches learn of a placeholder: the entry the
+// listing makes of what FindFirstFileExW said. A placeholder shows itself as
+// a plain file (not a reparse point) to most programs.
+TEST(Win32CloudFiles, AListedPlaceholderIsAFileWhoseContentIsElsewhere)
+{
+    struct Case {
+        const char* name;
+        DWORD attributes;
+        EntryType type;
+        bool remote;
+    };
+    const Case cases[] = {
+        {"a plain file", FILE_ATTRIBUTE_ARCHIVE, EntryType::File, false},
+        {"fetched when its data is read", FILE_ATTRIBUTE_ARCHIVE | 0x00400000, EntryType::File, true},
+        {"fetched when opened", 0x00040000, EntryType::File, true},
+        {"offline", FILE_ATTRIBUTE_OFFLINE | FILE_ATTRIBUTE_READONLY, EntryType::File, true},
+        {"a placeholder that shows its reparse point", FILE_ATTRIBUTE_REPARSE_POINT | 0x00400000, EntryType::Link, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WIN32_FIND_DATAW data{};
+        data.dwFileAttributes = c.attributes;
+        data.nFileSizeHigh = 1;  // 4 GiB and 5 bytes: a length, not what is here
+        data.nFileSizeLow = 5;
+        std::wcscpy(data.cFileName, L"film.mkv");
+        const DirEntry detailed = sorvane::win32::dir_entry_of(data, true);
+        EXPECT_EQ(detailed.name, "film.mkv");
+        EXPECT_EQ(detailed.type, c.type);
+        EXPECT_TRUE(detailed.stat_ok);
+        EXPECT_EQ(detailed.size, (std::uint64_t{1} << 32) + 5);
+        EXPECT_EQ(detailed.content_remote, c.remote);
+        // Without details a listing says nothing of the attributes.
+        EXPECT_FALSE(sorvane::win32::dir_entry_of(data, false).content_remote);
+    }
 }
 
 // Wine keeps FILE_ATTRIBUTE_OFFLINE when it is set: the real listing, query
@@ -65,6 +104,48 @@ TEST(Win32CloudFiles, AFileMarkedOfflineIsListedSoAndNeverOpened)
     EXPECT_EQ(opened.error().code, static_cast<int>(ERROR_FILE_OFFLINE));
     EXPECT_TRUE(p.open_for_reading(tree.windows_path("dir/local.bin")).ok());
     SetFileAttributesW(extended_path(wide(offline)).c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+namespace {
+
+// -1: the question failed.
+std::int64_t bytes_on_disk(Win32Platform& p, const FixtureTree& tree, const char* relative)
+{
+    const auto answer = p.bytes_on_disk(tree.windows_path(relative));
+    return answer ? static_cast<std::int64_t>(*answer) : -1;
+}
+
+}  // namespace
+
+// What of a file lies on the disk: all of a written file, none of the holes
+// of a sparse one (a placeholder is one), whatever length either shows.
+TEST(Win32CloudFiles, TheBytesOnThisDiskAreTheAllocatedOnes)
+{
+    FixtureTree tree;
+    tree.write_file("dir/written.bin", 3000);                     // written out in full
+    tree.write_file("dir/sparse.bin", std::uint64_t{200} << 20);  // holes only
+    tree.write_file("dir/empty.bin", 0);
+    Win32Platform p;
+
+    EXPECT_EQ(bytes_on_disk(p, tree, "dir/written.bin"), 3000);
+    EXPECT_EQ(bytes_on_disk(p, tree, "dir/empty.bin"), 0);
+    EXPECT_GE(bytes_on_disk(p, tree, "dir/sparse.bin"), 0);
+    EXPECT_LT(bytes_on_disk(p, tree, "dir/sparse.bin"), std::int64_t{1} << 20);
+    EXPECT_EQ(bytes_on_disk(p, tree, "dir/missing.bin"), -1);
+}
+
+// Asked of a file marked offline, the answer comes without refusing it.
+TEST(Win32CloudFiles, TheBytesOnThisDiskOfAFileMarkedOffline)
+{
+    FixtureTree tree;
+    tree.write_file("dir/offline.bin", 3000);
+    const std::wstring offline = extended_path(wide(tree.windows_path("dir/offline.bin")));
+    if (!SetFileAttributesW(offline.c_str(), FILE_ATTRIBUTE_OFFLINE) ||
+        !(GetFileAttributesW(offline.c_str()) & FILE_ATTRIBUTE_OFFLINE))
+        GTEST_SKIP() << "this system does not keep FILE_ATTRIBUTE_OFFLINE";
+    Win32Platform p;
+    EXPECT_EQ(bytes_on_disk(p, tree, "dir/offline.bin"), 3000);
+    SetFileAttributesW(offline.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
 TEST(Win32CloudFiles, TheBinFoldersOfEveryDriveRoot)
