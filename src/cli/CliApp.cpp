@@ -52,6 +52,9 @@ std::string drive_root(const std::string& text)
 json large_file_json(const LargeFileEntry& f)
 {
     json entry{{"size_mb", f.size_mb}, {"modified", f.modified}, {"drive", f.drive}};
+    // Its size is what lies on this disk, not the length the file shows.
+    if (f.content_remote)
+        entry["content_remote"] = true;
     OutputText::put_name(entry, "path", f.path);
     OutputText::put_name(entry, "name", f.name);
     return entry;
@@ -325,7 +328,8 @@ int CliApp::run_scan(const std::string& drive_option, const std::vector<std::str
                 out_ << name << " (" << key << "): " << result->count << " files, " << format_size(result->size_mb)
                      << "  " << on_drives(drives) << "\n";
                 for (const LargeFileEntry& f : result->files)
-                    out_ << "    " << format_size(f.size_mb) << "  " << f.modified << "  " << shown(f.path) << "\n";
+                    out_ << "    " << format_size(f.size_mb) << "  " << f.modified << "  " << shown(f.path)
+                         << (f.content_remote ? "  (in the cloud: the part on this disk)" : "") << "\n";
             }
         }
         if (with_items) {

@@ -17,6 +17,9 @@ struct LargeFileEntry {
     std::string modified;  // local time, "%Y-%m-%d %H:%M:%S", or kUnknownTime
     std::string name;      // file name only
     std::string drive;     // the drive root that was being scanned
+    // Its content is (partly) in the cloud or in offline storage: `size_mb`
+    // counts only what lies on this disk, less than the length it shows.
+    bool content_remote = false;
 
     // `modified` of a date the system cannot show as a local time.
     static constexpr const char* kUnknownTime = "时间未知";

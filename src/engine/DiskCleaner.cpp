@@ -85,6 +85,11 @@ void DiskCleaner::cancel_scan()
     scan_canceled_.store(true);
 }
 
+void DiskCleaner::reset_scan_cancel()
+{
+    scan_canceled_.store(false);
+}
+
 std::vector<std::pair<std::string, std::string>> DiskCleaner::get_categories() const
 {
     std::vector<std::pair<std::string, std::string>> out;

@@ -57,7 +57,14 @@ public:
 
     std::vector<std::string> get_all_drives();
     void set_current_drive(const std::string& drive);
+    // Raises the cancel flag: every scan that runs or starts after it stops
+    // at its next check, until reset_scan_cancel(). Callable from any thread.
     void cancel_scan();
+    // Lowers it again. A scan worker does this once, when its run begins, so
+    // that a cancel arriving at any later moment of the run stops it; the
+    // scans themselves leave the flag alone, except scan_large_files() when
+    // called directly (see there).
+    void reset_scan_cancel();
     std::vector<std::pair<std::string, std::string>> get_categories() const;
     std::string get_category_name(const std::string& key) const;
     bool is_system_drive(const std::string& drive) const;
@@ -72,8 +79,11 @@ public:
     ScanResult scan_browser_cache();
     ScanResult scan_system_cache();
     ScanResult scan_old_updates();
-    // The user's folder without AppData on the system drive, the whole drive
-    // otherwise; cancelled by cancel_scan().
+    // The user's folder on the system drive, the whole drive otherwise;
+    // never the recycle bins, the system's and the programs' folders or any
+    // AppData. Each copy found says whether a category's clean would remove
+    // it and whether it lies in the user's own folders. Cancelled by
+    // cancel_scan().
     ScanResult scan_duplicate_files(const std::string& drive_letter = {});
     // The empty folders of the user's own area that the clean would remove
     // (see find_empty_folders), counted and handed to the item sink;
@@ -81,11 +91,17 @@ public:
     ScanResult scan_empty_folders();
     ScanResult scan_software_cache();
     ScanResult scan_memory_dumps();
+    // Called directly, it first forgets a cancel meant for an earlier scan
+    // (a scan of its own); through scan_category() it does not. A file whose
+    // content is (partly) elsewhere, a cloud placeholder, is measured by what
+    // of it lies on this disk, not by the length it shows: a placeholder
+    // takes no room and is no large file.
     ScanSummary scan_large_files(const std::string& drive_letter = {}, const ProgressCallback& callback = {});
     // The scan of one category the way a scan of the user's selection runs
     // it: `temp`, `large_files` and `duplicate_files` on `drive_letter` (the large-file scan
     // reporting to `callback`), the others on their fixed locations. An
-    // unknown key measures nothing.
+    // unknown key measures nothing. A raised cancel flag is honoured, never
+    // lowered.
     ScanResult scan_category(const std::string& key, const std::string& drive_letter,
                              const ProgressCallback& callback = {});
 
@@ -207,6 +223,41 @@ private:
     std::optional<FileInfo> location_info(const std::string& path);
     bool is_directory(const std::string& path);
 
+    // One place a category's clean removes files from: the location (as
+    // named; it is resolved where it is used), how far the clean reaches
+    // there and which files it takes. The cleans act on these places and on
+    // nothing else, and whoever must know what a clean would take (the
+    // choice of the duplicate copy to keep) asks the same list.
+    struct CleanedPlace {
+        enum class Reach {
+            Entries,  // the regular files directly in the folder
+            Tree,     // every file below the folder
+            Item,     // the location itself, a file
+        };
+        std::optional<std::string> location;
+        Reach reach = Reach::Tree;
+        FileFilter filter;                // which files, by name; null: all
+        bool aging = false;               // only files older than thirty days, as they age
+        const char* held_by = nullptr;    // a program that holds it open while it runs ("chrome.exe")
+        const char* program = nullptr;    // that program's name for the log ("Chrome")
+    };
+    // The places of a category's clean, in the order it cleans them; none for
+    // a category that removes no files. `report_skipped`: a temporary-files
+    // location refused as precious is said on the console.
+    std::vector<CleanedPlace> cleaned_places(const std::string& key, bool report_skipped = true);
+    // The files of a place that its clean takes now.
+    FileFilter clean_filter(const CleanedPlace& place) const;
+    // The files of each place of a category: the direct entries of an Entries
+    // place (a folder that exists but cannot be listed fails the clean), the
+    // files below a Tree place walked in `order`.
+    Status remove_from_places(const std::string& key, WalkOrder order, Tally& tally);
+    // Notes on each copy whether a category's clean would remove it (with no
+    // regard to its age: a copy in Downloads goes once it is old enough) and
+    // whether it lies in the user's own folders.
+    void mark_copy_places(std::vector<DuplicateGroup>& groups);
+    // The folders a duplicate search never enters, for these roots.
+    std::vector<std::string> duplicate_search_exclusions(const std::vector<std::string>& roots);
+
     // Filters shared by a category's scan and its clean.
     static bool is_prefetch_file(const DirEntry& entry);
     static bool is_thumbnail_cache(const DirEntry& entry);
@@ -231,7 +282,7 @@ private:
                          Tally& tally);
 
     Result<std::vector<std::string>> temp_scan_locations(const std::string& drive);
-    std::vector<std::string> temp_clean_locations();
+    std::vector<std::string> temp_clean_locations(bool report_skipped = true);
     void clean_temp_location(const std::string& location, Tally& tally);
     // Removes a cache tree with its root, deepest first, counting what went.
     void remove_cache_tree(const std::string& location, Tally& tally);
@@ -256,6 +307,11 @@ private:
     // Whether a program of this executable name runs for the user, by one
     // snapshot taken at the start of a clean.
     static bool program_running(const std::vector<std::string>& running, const std::string& executable);
+    // The large-file scan without touching the cancel flag.
+    ScanSummary find_large_files(const std::string& drive_letter, const ProgressCallback& callback);
+    // The bytes of a file whose content is partly elsewhere that lie on this
+    // disk; 0 when the platform cannot tell.
+    std::uint64_t bytes_here(const std::string& path);
 
     PlatformServices& platform_;
     Clock clock_;

@@ -104,7 +104,7 @@ Status DiskCleaner::remove_direct(const std::optional<std::string>& location, co
 CleanResult DiskCleaner::clean_prefetch()
 {
     Tally tally;
-    Status listed = remove_direct(system_path("Windows\\Prefetch"), is_prefetch_file, tally);
+    Status listed = remove_from_places("prefetch", WalkOrder::TopDown, tally);
     if (!listed)
         return listed.error();
     return clean_summary(tally);
@@ -113,7 +113,7 @@ CleanResult DiskCleaner::clean_prefetch()
 CleanResult DiskCleaner::clean_downloads()
 {
     Tally tally;
-    Status listed = remove_direct(home_path("Downloads"), older_than_thirty_days(), tally);
+    Status listed = remove_from_places("downloads", WalkOrder::TopDown, tally);
     if (!listed)
         return listed.error();
     return clean_summary(tally);
@@ -122,40 +122,34 @@ CleanResult DiskCleaner::clean_downloads()
 CleanResult DiskCleaner::clean_thumbnails()
 {
     Tally tally;
-    remove_in_tree(home_path("AppData\\Local\\Microsoft\\Windows\\Explorer"), WalkOrder::TopDown,
-                   is_thumbnail_cache, tally);
+    remove_from_places("thumbnails", WalkOrder::TopDown, tally);
     return clean_summary(tally);
 }
 
 CleanResult DiskCleaner::clean_windows_logs()
 {
     Tally tally;
-    remove_in_tree(system_path("Windows\\System32\\winevt\\Logs"), WalkOrder::TopDown, is_log_file, tally);
-    remove_in_tree(system_path("Windows\\Logs"), WalkOrder::TopDown, is_log_file, tally);
+    remove_from_places("windows_logs", WalkOrder::TopDown, tally);
     return clean_summary(tally);
 }
 
 CleanResult DiskCleaner::clean_system_cache()
 {
-    // The patch cache that the scan measures stays: Windows needs it to
-    // repair and uninstall updates.
     Tally tally;
-    remove_in_tree(system_path("Windows\\SoftwareDistribution\\Download"), WalkOrder::BottomUp, nullptr, tally);
-    remove_in_tree(home_path("AppData\\Local\\Microsoft\\Windows\\INetCache"), WalkOrder::BottomUp, nullptr, tally);
+    remove_from_places("system_cache", WalkOrder::BottomUp, tally);
     return clean_summary(tally);
 }
 
 CleanResult DiskCleaner::clean_old_updates()
 {
     Tally tally;
-    remove_in_tree(system_path("Windows\\WinSxS\\Backup"), WalkOrder::BottomUp, nullptr, tally);
-    remove_in_tree(system_path("Windows\\Temp\\WindowsUpdate"), WalkOrder::BottomUp, nullptr, tally);
+    remove_from_places("old_updates", WalkOrder::BottomUp, tally);
     return clean_summary(tally);
 }
 
 // --- temporary files --------------------------------------------------------------
 
-std::vector<std::string> DiskCleaner::temp_clean_locations()
+std::vector<std::string> DiskCleaner::temp_clean_locations(bool report_skipped)
 {
     std::vector<std::string> candidates;
     const auto temp = platform_.environment_variable("TEMP");
@@ -203,7 +197,8 @@ std::vector<std::string> DiskCleaner::temp_clean_locations()
         }
         if (found) {
             passed_over.push_back(normalized);
-            console() << "清理临时文件: 跳过 " << c << "（" << PreciousFolders::reason(*found) << "）" << std::endl;
+            if (report_skipped)
+                console() << "清理临时文件: 跳过 " << c << "（" << PreciousFolders::reason(*found) << "）" << std::endl;
             continue;
         }
         if (resolved && std::find(locations.begin(), locations.end(), *resolved) == locations.end())
@@ -237,8 +232,8 @@ void DiskCleaner::clean_temp_location(const std::string& location, Tally& tally)
 CleanResult DiskCleaner::clean_temp_files()
 {
     Tally tally;
-    for (const std::string& location : temp_clean_locations())
-        clean_temp_location(location, tally);
+    for (const CleanedPlace& place : cleaned_places("temp"))
+        clean_temp_location(*place.location, tally);
 
     const CleanSummary summary = clean_summary(tally);
     console() << "清理临时文件: 删除了 " << summary.cleaned_count << " 个文件，共 " << format_fixed(summary.cleaned_mb, 2)
@@ -289,25 +284,18 @@ void DiskCleaner::remove_cache_tree(const std::string& location, Tally& tally)
 
 CleanResult DiskCleaner::clean_browser_cache()
 {
-    // Firefox profiles are measured by the scan but not cleaned: they hold
-    // the user's bookmarks, passwords and history beside the cache.
     Tally tally;
     // A running browser holds its cache open and keeps an index of it:
     // removing files under it fails for some and leaves the index wrong.
-    struct Browser { const char* name; const char* executable; std::optional<std::string> cache; };
-    const Browser browsers[] = {
-        {"Chrome", "chrome.exe", home_path("AppData\\Local\\Google\\Chrome\\User Data\\Default\\Cache")},
-        {"Edge", "msedge.exe", home_path("AppData\\Local\\Microsoft\\Edge\\User Data\\Default\\Cache")},
-    };
     // Unknown (the snapshot failed): cleaned as before.
     const auto running = platform_.running_programs();
     std::vector<std::string> skipped;
-    for (const Browser& browser : browsers) {
-        const auto folder = resolve_directory(browser.cache);
+    for (const CleanedPlace& cache : cleaned_places("browser_cache")) {
+        const auto folder = resolve_directory(cache.location);
         if (!folder)
             continue;
-        if (running && program_running(*running, browser.executable)) {
-            skipped.push_back(browser.name);
+        if (running && cache.held_by && program_running(*running, cache.held_by)) {
+            skipped.push_back(cache.program);
             continue;
         }
         remove_cache_tree(*folder, tally);

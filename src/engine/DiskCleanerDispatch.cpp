@@ -24,7 +24,7 @@ ScanResult DiskCleaner::scan_category(const std::string& key, const std::string&
     if (key == "old_updates")
         return scan_old_updates();
     if (key == "large_files")
-        return scan_large_files(drive_letter, callback);
+        return find_large_files(drive_letter, callback);  // a cancel of the run holds
     if (key == "duplicate_files")
         return scan_duplicate_files(drive_letter);
     if (key == "empty_folders")

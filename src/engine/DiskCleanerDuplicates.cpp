@@ -1,33 +1,136 @@
 #include "DiskCleaner.h"
 
 #include "DuplicateFinder.h"
+#include "DuplicateSelection.h"
 #include "SizeFormat.h"
 #include "WindowsPath.h"
 
+#include <algorithm>
+
 namespace sorvane {
+
+namespace {
+
+// Folders at a drive root that belong to the system, to programs or to the
+// bins, on whatever drive they lie: the copies there are not the user's to
+// weed out (keeping the oldest of a runtime library that programs share
+// breaks the others), and a copy in a bin is deleted already.
+const char* const kSystemRootFolders[] = {
+    "Windows",      "Windows.old", "Program Files",             "Program Files (x86)", "ProgramData",
+    "$Recycle.Bin", "RECYCLER",    "RECYCLED",                  "Recovery",            "System Volume Information",
+    "$WINDOWS.~BT", "$Windows.~WS", "$WinREAgent",             "Config.Msi",          "PerfLogs",
+};
+
+// Every program's settings and data, in every profile and wherever a copy
+// of a profile lies.
+const char* const kProgramDataFolderName = "AppData";
+
+// "c:\Users\me" -> "C:\".
+std::string drive_root_of(const std::string& path)
+{
+    if (!WindowsPath::is_absolute(path))
+        return {};
+    return WindowsPath::with_trailing_backslash(path.substr(0, 2));
+}
+
+bool lies_in(const std::string& lower_path, const std::string& lower_folder)
+{
+    return lower_path.size() > lower_folder.size() && lower_path.compare(0, lower_folder.size(), lower_folder) == 0 &&
+           (lower_folder.back() == '\\' || lower_path[lower_folder.size()] == '\\');
+}
+
+std::string parent_of(const std::string& path)
+{
+    const auto cut = path.find_last_of('\\');
+    return cut == std::string::npos ? std::string() : path.substr(0, cut);
+}
+
+}  // namespace
+
+std::vector<std::string> DiskCleaner::duplicate_search_exclusions(const std::vector<std::string>& roots)
+{
+    std::vector<std::string> excluded;
+    const auto add = [&excluded](const std::string& path) {
+        if (!path.empty() && std::find(excluded.begin(), excluded.end(), path) == excluded.end())
+            excluded.push_back(path);
+    };
+    for (const std::string& root : roots) {
+        const std::string drive = drive_root_of(root);
+        for (const char* name : kSystemRootFolders)
+            add(WindowsPath::join(drive, name));
+    }
+    // The bins where the platform keeps them, as named and where they really
+    // lie: the search walks resolved folders.
+    for (const std::string& bin : platform_.recycle_bin_folders()) {
+        const std::string named = WindowsPath::normalize_absolute(bin);
+        add(named);
+        if (auto real = platform_.resolve_location(named))
+            add(WindowsPath::normalize_absolute(*real));
+    }
+    return excluded;
+}
+
+void DiskCleaner::mark_copy_places(std::vector<DuplicateGroup>& groups)
+{
+    struct Place {
+        std::string key;
+        std::string folder;  // resolved, lower case
+        CleanedPlace::Reach reach;
+        FileFilter filter;
+    };
+    std::vector<Place> places;
+    for (const Category& category : category_table()) {
+        for (CleanedPlace& p : cleaned_places(category.key, false)) {
+            const auto resolved = p.reach == CleanedPlace::Reach::Item ? resolve_location(p.location)
+                                                                       : resolve_directory(p.location);
+            // The age of a file does not count: a copy in Downloads that is
+            // young today goes with a clean a few weeks from now.
+            if (resolved)
+                places.push_back(Place{category.key, WindowsPath::ascii_lower(*resolved), p.reach, std::move(p.filter)});
+        }
+    }
+    const PreciousFolders precious = precious_folders();
+    for (DuplicateGroup& group : groups) {
+        for (DuplicateCopy& copy : group.files) {
+            const std::string lower = WindowsPath::ascii_lower(copy.path);
+            DirEntry entry;
+            entry.name = copy.path.substr(copy.path.find_last_of('\\') + 1);
+            entry.stat_ok = true;
+            entry.size = copy.found.size;
+            entry.mtime = copy.found.mtime;
+            for (const Place& p : places) {
+                const bool there = p.reach == CleanedPlace::Reach::Item    ? lower == p.folder
+                                   : p.reach == CleanedPlace::Reach::Entries ? parent_of(lower) == p.folder
+                                                                             : lies_in(lower, p.folder);
+                if (there && (!p.filter || p.filter(entry))) {
+                    copy.cleaned_by = p.key;
+                    break;
+                }
+            }
+            copy.in_user_folder = precious.kind_of(copy.path) == PreciousFolders::Kind::KnownUserFolder;
+        }
+    }
+}
 
 ScanResult DiskCleaner::scan_duplicate_files(const std::string& drive_letter)
 {
-    // A cancel meant for an earlier scan must not stop this one.
-    scan_canceled_.store(false);
     const std::string drive = drive_letter.empty() ? current_drive_ : drive_letter;
 
     // The system drive's own folders hold many identical files that are not
     // the user's to weed out: there only the user's folder is searched.
     std::vector<std::string> roots;
-    DuplicateFinder::Options options;
     if (is_system_drive(drive)) {
         // Where the profile really lies, as every other category finds it.
         const auto home = resolve_directory(platform_.home_directory());
         if (!home)
             return ScanSummary{};
         roots.push_back(*home);
-        options.excluded.push_back(WindowsPath::join(*home, "AppData"));
     } else {
         roots.push_back(drive);
-        options.excluded.push_back(WindowsPath::join(drive, "$Recycle.Bin"));
-        options.excluded.push_back(WindowsPath::join(drive, "System Volume Information"));
     }
+    DuplicateFinder::Options options;
+    options.excluded = duplicate_search_exclusions(roots);
+    options.excluded_names.push_back(kProgramDataFolderName);
 
     if (duplicate_progress_) {
         options.progress = [this](const DuplicateFinder::Progress& p) {
@@ -36,15 +139,20 @@ ScanResult DiskCleaner::scan_duplicate_files(const std::string& drive_letter)
     }
     DuplicateFinder finder(platform_, options, [this] { return scan_canceled_.load(); });
     DuplicateFinder::Outcome found = finder.find(roots);
+    mark_copy_places(found.groups);
     ScanSummary summary;
     summary.count = found.redundant_count();
     summary.size_mb = bytes_to_mib(found.redundant_bytes());
     summary.duplicate_groups = std::move(found.groups);
-    // The items of the category are the redundant copies: each group's
-    // copies after its first, which add up to the figures above.
+    // The items of the category are the redundant copies: in each group
+    // every copy but the one the automatic choice keeps, which add up to the
+    // figures above.
     for (const DuplicateGroup& group : summary.duplicate_groups) {
-        for (std::size_t i = 1; i < group.files.size(); ++i)
-            emit_item(ScanItem{group.files[i].path, group.size, group.files[i].found.mtime, false});
+        const std::size_t keeper = DuplicateSelection::automatic_keeper(group);
+        for (std::size_t i = 0; i < group.files.size(); ++i) {
+            if (i != keeper)
+                emit_item(ScanItem{group.files[i].path, group.size, group.files[i].found.mtime, false});
+        }
     }
     return summary;
 }

@@ -174,12 +174,13 @@ void DiskCleaner::set_empty_folders_found(const std::vector<std::string>& paths)
 ScanResult DiskCleaner::scan_empty_folders()
 {
     // A whole profile can take a while to read: a cancel stops it between
-    // two folders, as it stops the large-file scan (and, like that scan, a
-    // cancel meant for an earlier scan is forgotten).
-    scan_canceled_.store(false);
+    // two folders. The scan never lowers the flag itself: a cancel that came
+    // before it in the same run (between two categories) must hold.
+    ScanSummary summary;
+    if (scan_canceled_.load())
+        return summary;
     std::optional<PreciousFolders::Finding> refused;
     const auto home = empty_folder_home(refused);
-    ScanSummary summary;
     if (!home)
         return summary;
     for (const std::string& folder : find_empty_folders(*home, true)) {

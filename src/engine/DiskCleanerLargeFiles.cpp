@@ -45,10 +45,23 @@ bool has_excluded_ending(const std::string& name)
 
 }  // namespace
 
+std::uint64_t DiskCleaner::bytes_here(const std::string& path)
+{
+    // A placeholder shows the length of its content in the cloud; what it
+    // takes here is what the disk holds of it. Unknown counts as nothing.
+    const auto bytes = platform_.bytes_on_disk(path);
+    return bytes ? *bytes : 0;
+}
+
 ScanSummary DiskCleaner::scan_large_files(const std::string& drive_letter, const ProgressCallback& callback)
 {
-    // A cancel meant for an earlier scan must not stop this one.
-    scan_canceled_.store(false);
+    // A scan of its own: a cancel meant for an earlier scan must not stop it.
+    reset_scan_cancel();
+    return find_large_files(drive_letter, callback);
+}
+
+ScanSummary DiskCleaner::find_large_files(const std::string& drive_letter, const ProgressCallback& callback)
+{
     const auto canceled = [this] { return scan_canceled_.load(); };
 
     const std::vector<std::string> drives =
@@ -85,18 +98,25 @@ ScanSummary DiskCleaner::scan_large_files(const std::string& drive_letter, const
                         return false;
                     if (has_excluded_ending(file.name) || !file.stat_ok)
                         continue;
-                    const double size_mb = bytes_to_mib(file.size);
+                    // Never more than its length: a file that is no larger
+                    // is not asked how much of it lies here.
+                    if (!(bytes_to_mib(file.size) > kThresholdMb))
+                        continue;
+                    const std::string path = WindowsPath::join(dir.path, file.name);
+                    const std::uint64_t bytes = file.content_remote ? bytes_here(path) : file.size;
+                    const double size_mb = bytes_to_mib(bytes);
                     if (!(size_mb > kThresholdMb))
                         continue;
                     LargeFileEntry entry;
-                    entry.path = WindowsPath::join(dir.path, file.name);
+                    entry.path = path;
                     entry.size_mb = size_mb;
+                    entry.content_remote = file.content_remote;
                     // A date the system cannot show is said to be unknown: any
                     // other date in its place would be a false one.
                     entry.modified = WallClock::format_local(file.mtime).value_or(LargeFileEntry::kUnknownTime);
                     entry.name = file.name;
                     entry.drive = drive;
-                    emit_item(dir.path, file);
+                    emit_item(ScanItem{path, bytes, file.mtime, false});
                     found.push_back(std::move(entry));
                     total_mb += size_mb;
                     ++count;

@@ -34,25 +34,28 @@ void DiskCleaner::empty_location(const std::optional<std::string>& location, boo
 CleanResult DiskCleaner::clean_software_cache()
 {
     Tally tally;
-    empty_location(home_path("AppData\\Local\\Temp"), true, tally);
-    empty_location(home_path("AppData\\Local\\Microsoft\\Windows\\INetCache"), true, tally);
-    empty_location(home_path("AppData\\Local\\CrashDumps"), true, tally);
+    for (const CleanedPlace& place : cleaned_places("software_cache"))
+        empty_location(place.location, true, tally);
     return clean_summary(tally);
 }
 
 CleanResult DiskCleaner::clean_memory_dumps()
 {
     Tally tally;
-    // The full dump only as a regular file of its own, found where the scan
-    // found it.
-    if (const auto full_dump = resolve_location(system_path("Windows\\MEMORY.DMP"))) {
-        const auto info = location_info(*full_dump);
-        if (info && info->type == EntryType::File)
-            tally.record(platform_.remove_file(*full_dump), info->size);
+    for (const CleanedPlace& place : cleaned_places("memory_dumps")) {
+        if (place.reach != CleanedPlace::Reach::Item) {
+            // Windows writes the next dumps into these folders: they stay.
+            empty_location(place.location, false, tally);
+            continue;
+        }
+        // The full dump only as a regular file of its own, found where the
+        // scan found it.
+        if (const auto full_dump = resolve_location(place.location)) {
+            const auto info = location_info(*full_dump);
+            if (info && info->type == EntryType::File)
+                tally.record(platform_.remove_file(*full_dump), info->size);
+        }
     }
-    // Windows writes the next dumps into these folders: they stay.
-    empty_location(system_path("Windows\\Minidump"), false, tally);
-    empty_location(home_path("AppData\\Local\\CrashDumps"), false, tally);
     return clean_summary(tally);
 }
 

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <exception>
+#include <mutex>
 #include <set>
 #include <thread>
 
@@ -55,24 +57,42 @@ unsigned thread_count(unsigned asked)
 
 // Runs `work(i, buffer)` for i in [0, n) on up to `threads` threads, each
 // with a buffer of its own. Results go to slots indexed by i, so that the
-// outcome never depends on timing.
+// outcome never depends on timing. What a call throws ends the run: no
+// thread takes another item, every thread is joined, and the first
+// exception is thrown again here, on the caller's thread.
 void run_parallel(std::size_t n, unsigned threads, std::size_t buffer_size,
                   const std::function<void(std::size_t, std::vector<char>&)>& work)
 {
     std::atomic<std::size_t> next{0};
+    std::atomic<bool> failed{false};
+    std::mutex failure_mutex;
+    std::exception_ptr failure;
     const auto worker = [&] {
-        std::vector<char> buffer(buffer_size);
-        for (std::size_t i = next++; i < n; i = next++)
-            work(i, buffer);
+        try {
+            std::vector<char> buffer(buffer_size);
+            for (std::size_t i = next++; i < n && !failed.load(); i = next++)
+                work(i, buffer);
+        } catch (...) {
+            std::lock_guard<std::mutex> lock(failure_mutex);
+            if (!failure)
+                failure = std::current_exception();
+            failed.store(true);
+        }
     };
     const std::size_t extra = std::min<std::size_t>(threads, n) > 0 ? std::min<std::size_t>(threads, n) - 1 : 0;
     std::vector<std::thread> pool;
-    pool.reserve(extra);
-    for (std::size_t t = 0; t < extra; ++t)
-        pool.emplace_back(worker);
+    try {
+        pool.reserve(extra);
+        for (std::size_t t = 0; t < extra; ++t)
+            pool.emplace_back(worker);
+    } catch (...) {
+        // No more threads to be had: those started and this one share the work.
+    }
     worker();
     for (std::thread& t : pool)
         t.join();
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 bool read_exactly(ReadableFile& file, std::uint64_t offset, char* buffer, std::size_t size)
@@ -106,6 +126,19 @@ DuplicateFinder::DuplicateFinder(PlatformServices& platform, Options options, Ca
         options_.min_size = 1;
     for (std::string& e : options_.excluded)
         e = WindowsPath::ascii_lower(e);
+    for (std::string& e : options_.excluded_names)
+        e = WindowsPath::ascii_lower(e);
+}
+
+bool DuplicateFinder::excluded(const std::string& parent, const std::string& name) const
+{
+    const auto listed = [](const std::vector<std::string>& list, const std::string& lower) {
+        return std::find(list.begin(), list.end(), lower) != list.end();
+    };
+    if (listed(options_.excluded_names, WindowsPath::ascii_lower(name)))
+        return true;
+    return !options_.excluded.empty() &&
+           listed(options_.excluded, WindowsPath::ascii_lower(WindowsPath::join(parent, name)));
 }
 
 void DuplicateFinder::sort_groups(std::vector<DuplicateGroup>& groups)
@@ -133,19 +166,12 @@ DuplicateFinder::Outcome DuplicateFinder::find(const std::vector<std::string>& r
         walk.top_down(root, [&](DirectoryWalk::Directory& dir) {
             if (canceled())
                 return false;
-            if (!options_.excluded.empty()) {
-                dir.subdirs.erase(std::remove_if(dir.subdirs.begin(), dir.subdirs.end(),
-                                                 [&](const DirEntry& d) {
-                                                     const std::string p = WindowsPath::ascii_lower(
-                                                         WindowsPath::join(dir.path, d.name));
-                                                     return std::find(options_.excluded.begin(),
-                                                                      options_.excluded.end(),
-                                                                      p) != options_.excluded.end();
-                                                 }),
-                                  dir.subdirs.end());
-            }
+            dir.subdirs.erase(std::remove_if(dir.subdirs.begin(), dir.subdirs.end(),
+                                             [&](const DirEntry& d) { return excluded(dir.path, d.name); }),
+                              dir.subdirs.end());
             for (const DirEntry& file : dir.files) {
-                if (!file.stat_ok || file.size < options_.min_size)
+                // Reading a placeholder would download it: it is no candidate.
+                if (!file.stat_ok || file.size < options_.min_size || file.content_remote)
                     continue;
                 Candidate c;
                 c.path = WindowsPath::join(dir.path, file.name);

@@ -15,8 +15,10 @@ namespace sorvane {
 // hash of each candidate's head and tail, then a hash of the whole contents
 // (XXH3-128) for those still alike. Links are never followed or counted,
 // the walk stays on its drive, hard links to one file count once, and a file
-// that changes while it is examined, or cannot be read, is left out.
-// Reading runs on a few threads with fixed buffers.
+// that changes while it is examined, or cannot be read, is left out, and a
+// file whose content is not on this disk (a cloud placeholder) is never
+// opened: it is no candidate. Reading runs on a few threads with fixed
+// buffers; what one of them throws reaches the caller of find().
 class DuplicateFinder {
 public:
     // Where a search stands, told between its stages on the calling thread.
@@ -34,6 +36,7 @@ public:
     struct Options {
         std::uint64_t min_size = 1;          // smaller files are never candidates (empty ones never are)
         std::vector<std::string> excluded;   // folders not entered (full paths, ASCII case ignored)
+        std::vector<std::string> excluded_names;  // folders of these names not entered, at any depth (ASCII case ignored)
         unsigned threads = 0;                // 0: sized to the machine
         ProgressSink progress;               // optional
     };
@@ -60,6 +63,9 @@ public:
     static void sort_groups(std::vector<DuplicateGroup>& groups);
 
 private:
+    // Whether the folder `name` in `parent` is left out of the search.
+    bool excluded(const std::string& parent, const std::string& name) const;
+
     PlatformServices& platform_;
     Options options_;
     CancelCheck canceled_;

@@ -13,6 +13,12 @@ namespace sorvane {
 struct DuplicateCopy {
     std::string path;
     FileInfo found;
+    // Where it lies, as the engine judged it when it found it: the key of a
+    // category whose clean removes files from that place ("downloads",
+    // "temp"...), empty when none does; and whether it lies in one of the
+    // user's own folders (Documents, Pictures...).
+    std::string cleaned_by = {};
+    bool in_user_folder = false;
 };
 
 // Two or more files with byte-for-byte the same content, each a different

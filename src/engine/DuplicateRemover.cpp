@@ -18,6 +18,14 @@ bool as_found(const DuplicateCopy& copy, const Result<FileInfo>& now)
            same_modification_time(copy.found, *now);
 }
 
+// Whether the copy's content has left this disk (a cloud placeholder now):
+// asked of its attributes, which fetch nothing, before anything opens it.
+bool not_on_disk(PlatformServices& platform, const DuplicateCopy& copy)
+{
+    const auto now = platform.file_info(copy.path);
+    return now && now->content_remote;
+}
+
 // The file opened and still as the scan found it; nullptr otherwise.
 std::unique_ptr<ReadableFile> open_as_found(PlatformServices& platform, const DuplicateCopy& copy)
 {
@@ -85,6 +93,11 @@ DuplicateRemover::Summary DuplicateRemover::remove(const DuplicateSelection& sel
         for (std::size_t f : chosen) {
             const DuplicateCopy& copy = group.files[f];
             CopyResult result{copy.path, kept.path, Outcome::Moved, group.size, std::nullopt};
+            if (not_on_disk(platform_, kept) || not_on_disk(platform_, copy)) {
+                result.outcome = Outcome::NotOnDisk;
+                finish(std::move(result));
+                continue;
+            }
             // The kept copy is opened afresh for each copy: it is checked
             // immediately before each move, not once for the group.
             const auto kept_file = open_as_found(platform_, kept);
@@ -130,6 +143,7 @@ std::string DuplicateRemover::describe(const CopyResult& r)
     case Outcome::CopyChanged: return "[跳过] " + r.path + ": 文件已不存在或已改变";
     case Outcome::ContentDiffers: return "[跳过] " + r.path + ": 内容与保留的副本不再相同 (" + r.kept + ")";
     case Outcome::ReadFailed: return "[跳过] " + r.path + ": 无法读取以比较内容" + error;
+    case Outcome::NotOnDisk: return "[跳过] " + r.path + ": 它或保留的副本的内容不在本机（云端文件），未下载比较 (" + r.kept + ")";
     case Outcome::MoveFailed: return "[失败] " + r.path + ": 无法移入回收站" + error;
     }
     return r.path;

@@ -15,7 +15,9 @@ namespace sorvane {
 // and the copy being kept are both still regular files of the same size and
 // modification time, and that their contents are byte-for-byte identical
 // now (compared, not hashed). Anything else skips the copy; a group whose
-// kept copy is gone or changed moves nothing. A failure never stops the rest.
+// kept copy is gone or changed moves nothing. A copy whose content is no
+// longer on this disk (made a cloud placeholder since the scan) is never
+// opened to compare: it would be downloaded. A failure never stops the rest.
 class DuplicateRemover {
 public:
     enum class Outcome {
@@ -24,6 +26,7 @@ public:
         CopyChanged,       // this copy is gone, changed or no longer a regular file
         ContentDiffers,    // same size and time, but the bytes differ now
         ReadFailed,        // the copy or the kept one could not be read to compare
+        NotOnDisk,         // the copy or the kept one lies in the cloud now: not read
         MoveFailed,        // the bin refused it
     };
     struct CopyResult {

@@ -6,6 +6,68 @@
 
 namespace sorvane {
 
+namespace {
+
+using KeepReason = DuplicateSelection::KeepReason;
+
+// Letters, not bytes: a Chinese name is no longer for being three bytes a letter.
+std::size_t characters(const std::string& text)
+{
+    return static_cast<std::size_t>(
+        std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
+// The first rule that tells two copies apart, and whether `a` is the one to
+// keep by it.
+struct Verdict {
+    KeepReason rule;
+    bool a_kept;
+};
+
+Verdict compare(const DuplicateCopy& a, const DuplicateCopy& b)
+{
+    const bool a_cleaned = !a.cleaned_by.empty();
+    const bool b_cleaned = !b.cleaned_by.empty();
+    if (a_cleaned != b_cleaned)
+        return {KeepReason::OutsideCleanedPlaces, !a_cleaned};
+    if (a.in_user_folder != b.in_user_folder)
+        return {KeepReason::InUserFolder, a.in_user_folder};
+    if (!same_modification_time(a.found, b.found))
+        return {KeepReason::Oldest, modified_earlier(a.found, b.found)};
+    const std::size_t a_length = characters(a.path);
+    const std::size_t b_length = characters(b.path);
+    if (a_length != b_length)
+        return {KeepReason::ShortestPath, a_length < b_length};
+    return {KeepReason::FirstInPathOrder, a.path < b.path};
+}
+
+}  // namespace
+
+std::size_t DuplicateSelection::automatic_keeper(const DuplicateGroup& group)
+{
+    std::size_t keeper = 0;
+    for (std::size_t f = 1; f < group.files.size(); ++f) {
+        if (compare(group.files[f], group.files[keeper]).a_kept)
+            keeper = f;
+    }
+    return keeper;
+}
+
+std::vector<DuplicateSelection::KeepReason> DuplicateSelection::keep_reasons(const DuplicateGroup& group)
+{
+    std::vector<KeepReason> reasons;
+    const std::size_t keeper = automatic_keeper(group);
+    for (std::size_t f = 0; f < group.files.size(); ++f) {
+        if (f == keeper)
+            continue;
+        const KeepReason rule = compare(group.files[keeper], group.files[f]).rule;
+        if (std::find(reasons.begin(), reasons.end(), rule) == reasons.end())
+            reasons.push_back(rule);
+    }
+    std::sort(reasons.begin(), reasons.end());
+    return reasons;
+}
+
 DuplicateSelection::DuplicateSelection(std::vector<DuplicateGroup> groups) : groups_(std::move(groups))
 {
     for (const DuplicateGroup& g : groups_)
@@ -34,18 +96,19 @@ bool DuplicateSelection::set_chosen(std::size_t group, std::size_t file, bool ch
     return true;
 }
 
-void DuplicateSelection::choose_all_but_oldest()
+bool DuplicateSelection::keep_only(std::size_t group, std::size_t file)
 {
-    for (std::size_t g = 0; g < groups_.size(); ++g) {
-        const auto& files = groups_[g].files;
-        std::size_t oldest = 0;
-        for (std::size_t f = 1; f < files.size(); ++f) {
-            if (modified_earlier(files[f].found, files[oldest].found))
-                oldest = f;
-        }
-        for (std::size_t f = 0; f < files.size(); ++f)
-            chosen_[g][f] = f != oldest;
-    }
+    if (group >= chosen_.size() || file >= chosen_[group].size())
+        return false;
+    for (std::size_t f = 0; f < chosen_[group].size(); ++f)
+        chosen_[group][f] = f != file;
+    return true;
+}
+
+void DuplicateSelection::choose_automatically()
+{
+    for (std::size_t g = 0; g < groups_.size(); ++g)
+        keep_only(g, automatic_keeper(groups_[g]));
 }
 
 void DuplicateSelection::clear()

@@ -12,8 +12,30 @@ namespace sorvane {
 // selection itself refuses the choice that would take the last one.
 class DuplicateSelection {
 public:
+    // Why the automatic choice keeps one copy rather than another, strongest
+    // first: each rule decides only between copies the ones before it found
+    // equal.
+    enum class KeepReason {
+        OutsideCleanedPlaces,  // the other lies where a category's clean removes files
+        InUserFolder,          // the other lies outside the user's own folders
+        Oldest,                // the other was modified later
+        ShortestPath,          // the other's path is longer
+        FirstInPathOrder,      // nothing else tells them apart
+    };
+
     DuplicateSelection() = default;
     explicit DuplicateSelection(std::vector<DuplicateGroup> groups);
+
+    // The copy of a group that the automatic choice keeps: never one that a
+    // category's clean would remove next (a copy in Downloads, a temporary
+    // or cache folder, the bin) while another copy lies outside those
+    // places; of the rest one in the user's own folders before one
+    // elsewhere, then the oldest, then the one with the shortest path, then
+    // the first in path order. 0 for an empty group.
+    static std::size_t automatic_keeper(const DuplicateGroup& group);
+    // The rules by which that copy wins over the others, each rule once,
+    // strongest first (empty for a group of fewer than two copies).
+    static std::vector<KeepReason> keep_reasons(const DuplicateGroup& group);
 
     const std::vector<DuplicateGroup>& groups() const { return groups_; }
     bool chosen(std::size_t group, std::size_t file) const;
@@ -21,9 +43,11 @@ public:
     // False (and nothing changes) when it would choose every copy of the
     // group, or the indexes are out of range.
     bool set_chosen(std::size_t group, std::size_t file, bool chosen);
-    // In every group, every copy but the oldest (the earliest modified; of
-    // equal times the first in path order).
-    void choose_all_but_oldest();
+    // Keeps this copy of the group and chooses all its others. False (and
+    // nothing changes) when the indexes are out of range.
+    bool keep_only(std::size_t group, std::size_t file);
+    // In every group, every copy but the automatic keeper.
+    void choose_automatically();
     void clear();
 
     std::int64_t chosen_count() const;

@@ -118,6 +118,7 @@ Result<RecycleBinEmptying> RemovalGate::empty_recycle_bin(const RecycleBinFilter
     return emptied;
 }
 
+std::vector<std::string> RemovalGate::recycle_bin_folders() { return inner_.recycle_bin_folders(); }
 Result<std::vector<std::string>> RemovalGate::running_programs() { return inner_.running_programs(); }
 
 Status RemovalGate::open_with_default_app(const std::string& native_path)
@@ -155,6 +156,7 @@ Result<std::vector<DirEntry>> RemovalGate::list_directory(const std::string& pat
 }
 
 Result<FileInfo> RemovalGate::file_info(const std::string& path) { return inner_.file_info(path); }
+Result<std::uint64_t> RemovalGate::bytes_on_disk(const std::string& path) { return inner_.bytes_on_disk(path); }
 
 Status RemovalGate::remove_file(const std::string& path)
 {

@@ -39,6 +39,12 @@ struct DirEntry {
     std::uint64_t size = 0;
     FileTime mtime;  // modification time
     bool read_only = false;
+    // The content is not (all) on this disk: a cloud placeholder (OneDrive
+    // and the like) or a file moved to offline storage. Opening or reading
+    // it would fetch it over the network, so nothing reads it to compare,
+    // and it takes no room here. Windows sets the attributes that say so;
+    // the Linux stand-in has no such files and always leaves it false.
+    bool content_remote = false;
 };
 
 struct FileInfo {
@@ -46,6 +52,7 @@ struct FileInfo {
     std::uint64_t size = 0;
     FileTime mtime;  // modification time
     bool read_only = false;
+    bool content_remote = false;  // as in DirEntry
 };
 
 struct DiskUsage {
@@ -137,6 +144,15 @@ public:
     // what went and what stayed; an error means the bins could not even be
     // looked at, and then nothing was removed.
     virtual Result<RecycleBinEmptying> empty_recycle_bin(const RecycleBinFilter& may_go) = 0;
+    // The folders that hold the recycle bins (of every user the system can
+    // tell) on the drives, in Windows form: Windows keeps "$Recycle.Bin"
+    // (older systems "RECYCLER", "RECYCLED") at each drive root; the Linux
+    // stand-in keeps the home trash and each drive's ".Trash" and
+    // ".Trash-<uid>" folders. A folder may be named whether or not it exists;
+    // one that lies on no drive is left out. What lies in them was deleted
+    // already: a search for the user's files must never offer it as a copy
+    // worth keeping. Works when the recycle-bin facility is missing too.
+    virtual std::vector<std::string> recycle_bin_folders() = 0;
 
     // --- running programs ---------------------------------------------------
     // The executable file names ("chrome.exe" on Windows, "chrome" on Linux)
@@ -192,6 +208,13 @@ public:
                                                          bool with_details) = 0;
     // Information about the path itself; a link is reported as a Link.
     virtual Result<FileInfo> file_info(const std::string& path) = 0;
+    // How many bytes of the file's content lie on this disk, as the file
+    // system allocates them, never more than its length: all of them for an
+    // ordinary file, none for a cloud placeholder, some for one fetched in
+    // part (see DirEntry::content_remote). Asked without reading or fetching
+    // anything; of a file that would be fetched merely by being opened, none.
+    // A link is measured itself, never its target.
+    virtual Result<std::uint64_t> bytes_on_disk(const std::string& path) = 0;
     // Removes a file, or a link of any kind (symbolic link, junction, other
     // reparse point, to a file or to a folder): the link itself, never its
     // target. A real directory is refused. A read-only file is removed too,
@@ -228,7 +251,9 @@ public:
 
     // --- file contents and the bin for one file --------------------------------
     // Opens a regular file for reading. A link of any kind is refused, never
-    // followed; so is anything that is not a regular file.
+    // followed; so is anything that is not a regular file, and a file whose
+    // content is not on this disk (see DirEntry::content_remote), which is
+    // never fetched to be read.
     virtual Result<std::unique_ptr<ReadableFile>> open_for_reading(const std::string& path) = 0;
     // Moves one file (or a link, itself) into the recycle bin of its drive, so
     // that the user can restore it: never a permanent removal, never a copy.

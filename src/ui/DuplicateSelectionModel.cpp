@@ -1,7 +1,10 @@
 #include "DuplicateSelectionModel.h"
 
+#include "DiskCleaner.h"
 #include "SizeFormat.h"
 #include "WallClock.h"
+
+#include <QStringList>
 
 namespace sorvane {
 
@@ -12,6 +15,35 @@ QString size_text(std::uint64_t bytes)
     return QString::fromStdString(format_size(bytes_to_mib(bytes)));
 }
 
+QString reason_text(DuplicateSelection::KeepReason reason)
+{
+    switch (reason) {
+    case DuplicateSelection::KeepReason::OutsideCleanedPlaces: return QStringLiteral("不在清理范围内");
+    case DuplicateSelection::KeepReason::InUserFolder: return QStringLiteral("在个人文件夹中");
+    case DuplicateSelection::KeepReason::Oldest: return QStringLiteral("最旧");
+    case DuplicateSelection::KeepReason::ShortestPath: return QStringLiteral("路径最短");
+    case DuplicateSelection::KeepReason::FirstInPathOrder: return QStringLiteral("路径排序在前");
+    }
+    return {};
+}
+
+QString reasons_text(const std::vector<DuplicateSelection::KeepReason>& reasons)
+{
+    QStringList parts;
+    for (const auto reason : reasons)
+        parts << reason_text(reason);
+    return parts.join(QStringLiteral("、"));
+}
+
+QString category_name(const std::string& key)
+{
+    for (const Category& c : category_table()) {
+        if (key == c.key)
+            return QString::fromUtf8(c.name);
+    }
+    return QString::fromStdString(key);
+}
+
 }  // namespace
 
 DuplicateSelectionModel::DuplicateSelectionModel(DuplicateSelection selection, QObject* parent)
@@ -19,10 +51,30 @@ DuplicateSelectionModel::DuplicateSelectionModel(DuplicateSelection selection, Q
 {
 }
 
-void DuplicateSelectionModel::choose_all_but_oldest()
+void DuplicateSelectionModel::choose_automatically()
 {
-    selection_.choose_all_but_oldest();
+    selection_.choose_automatically();
     announce_all();
+}
+
+bool DuplicateSelectionModel::keep_only(const QModelIndex& index)
+{
+    if (!index.isValid() || index.internalId() == kGroupRow)
+        return false;
+    if (!selection_.keep_only(static_cast<std::size_t>(index.internalId()), static_cast<std::size_t>(index.row())))
+        return false;
+    announce_group(parent(index));
+    emit choices_changed();
+    return true;
+}
+
+void DuplicateSelectionModel::announce_group(const QModelIndex& group_index)
+{
+    emit dataChanged(group_index, group_index, {Qt::CheckStateRole});
+    const int copies = rowCount(group_index);
+    if (copies > 0)
+        emit dataChanged(index(0, 0, group_index), index(copies - 1, 0, group_index),
+                         {Qt::CheckStateRole, Qt::DisplayRole});
 }
 
 void DuplicateSelectionModel::clear_choices()
@@ -42,7 +94,8 @@ void DuplicateSelectionModel::announce_all()
         const QModelIndex parent_index = index(g, 0);
         const int copies = rowCount(parent_index);
         if (copies > 0)
-            emit dataChanged(index(0, 0, parent_index), index(copies - 1, 0, parent_index), {Qt::CheckStateRole});
+            emit dataChanged(index(0, 0, parent_index), index(copies - 1, 0, parent_index),
+                             {Qt::CheckStateRole, Qt::DisplayRole});
     }
     emit choices_changed();
 }
@@ -100,12 +153,8 @@ QVariant DuplicateSelectionModel::data(const QModelIndex& index, int role) const
     }
     const std::size_t g = static_cast<std::size_t>(index.internalId());
     const std::size_t f = static_cast<std::size_t>(index.row());
-    const DuplicateCopy& copy = selection_.groups()[g].files[f];
-    if (role == Qt::DisplayRole) {
-        const auto modified = WallClock::format_local(copy.found.mtime);
-        return QString::fromStdString(copy.path) + QStringLiteral("  (") +
-               QString::fromStdString(modified.value_or("?")) + QStringLiteral(")");
-    }
+    if (role == Qt::DisplayRole)
+        return copy_text(g, f);
     if (role == Qt::CheckStateRole)
         return selection_.chosen(g, f) ? Qt::Checked : Qt::Unchecked;
     return {};
@@ -123,20 +172,40 @@ bool DuplicateSelectionModel::setData(const QModelIndex& index, const QVariant& 
         const std::size_t g = static_cast<std::size_t>(index.row());
         for (std::size_t f = 0; f < selection_.groups()[g].files.size(); ++f)
             selection_.set_chosen(g, f, false);
-        emit dataChanged(index, index, {Qt::CheckStateRole});
-        const int copies = rowCount(index);
-        emit dataChanged(this->index(0, 0, index), this->index(copies - 1, 0, index), {Qt::CheckStateRole});
+        announce_group(index);
         emit choices_changed();
         return true;
     }
     const std::size_t g = static_cast<std::size_t>(index.internalId());
     if (!selection_.set_chosen(g, static_cast<std::size_t>(index.row()), chosen))
         return false;
-    emit dataChanged(index, index, {Qt::CheckStateRole});
-    const QModelIndex group_index = parent(index);
-    emit dataChanged(group_index, group_index, {Qt::CheckStateRole});
+    // Which copies are kept, and why, changes for the whole group.
+    announce_group(parent(index));
     emit choices_changed();
     return true;
+}
+
+QString DuplicateSelectionModel::copy_text(std::size_t g, std::size_t f) const
+{
+    const DuplicateGroup& group = selection_.groups()[g];
+    const DuplicateCopy& copy = group.files[f];
+    const auto modified = WallClock::format_local(copy.found.mtime);
+    QString text = QString::fromStdString(copy.path) + QStringLiteral("  (") +
+                   QString::fromStdString(modified.value_or("?")) + QStringLiteral(")");
+    if (!copy.cleaned_by.empty())
+        text += QStringLiteral("  [在「%1」的清理范围内]").arg(category_name(copy.cleaned_by));
+    if (selection_.chosen(g, f))
+        return text;
+    const bool automatic = f == DuplicateSelection::automatic_keeper(group);
+    if (selection_.chosen_in_group(g) == 0) {
+        // Nothing chosen yet: which copy the automatic choice would keep.
+        if (automatic)
+            text += QStringLiteral("  建议保留: ") + reasons_text(DuplicateSelection::keep_reasons(group));
+        return text;
+    }
+    if (automatic)
+        return text + QStringLiteral("  保留: ") + reasons_text(DuplicateSelection::keep_reasons(group));
+    return text + QStringLiteral("  保留: 你的选择");
 }
 
 Qt::ItemFlags DuplicateSelectionModel::flags(const QModelIndex& index) const

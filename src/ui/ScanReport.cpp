@@ -44,8 +44,10 @@ QStringList large_file_pieces(const std::vector<LargeFileEntry>& files)
     const std::size_t listed = std::min(files.size(), kListedLargeFiles);
     for (std::size_t i = 0; i < listed; ++i) {
         const LargeFileEntry& file = files[i];
+        // A file in the cloud shows a length that is not here: say what counted.
+        const QString note = file.content_remote ? QStringLiteral("，云端文件，仅计本机占用") : QString();
         pieces << QStringLiteral("  ") + cut_with_ellipsis(file.name, kNameChars) + QStringLiteral(" (") +
-                      QString::fromStdString(format_size(file.size_mb)) + QStringLiteral(")");
+                      QString::fromStdString(format_size(file.size_mb)) + note + QStringLiteral(")");
         pieces << QStringLiteral("     ") + cut_with_ellipsis(file.path, kPathChars) + QStringLiteral("\n");
     }
     if (files.size() > kListedLargeFiles)

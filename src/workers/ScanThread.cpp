@@ -58,6 +58,11 @@ void ScanThread::log(const QString& message)
 
 void ScanThread::run()
 {
+    // Once for the whole run, never inside a category's scan: a cancel that
+    // lands at any later moment, even between the check before a category
+    // and the start of its scan, stops the run. One that came before this
+    // point is in is_canceled, which the loop checks first.
+    cleaner.reset_scan_cancel();
     try {
         scan_all();
     } catch (const std::exception& e) {

@@ -21,8 +21,9 @@ public:
     ScanThread(std::vector<std::string> categories, std::string drive_letter, QObject* parent = nullptr);
     ~ScanThread() override;
 
-    // From the GUI thread: stop between categories and, in the large-file
-    // scan, between files.
+    // From the GUI thread, at any moment of the run: stop between categories
+    // and, in the scans that read whole drives (large files, duplicates,
+    // empty folders), between files or folders.
     void cancel();
     bool canceled() const { return is_canceled.load(); }
 

@@ -69,6 +69,30 @@ TEST_F(CliAppTest, ScanJsonHasTheDocumentedShape)
     EXPECT_EQ(j["total_mb"], 2.25);
 }
 
+// A large file in the cloud is counted by the part on this disk, and the
+// record says so; a file of the usual kind carries no such field.
+TEST_F(CliAppTest, ALargeFileInTheCloudSaysItsSizeIsThePartHere)
+{
+    tree.write_file("C/Users/me/OneDrive/film.mkv", 900 * MiB);
+    tree.write_file("C/Users/me/Videos/home.mkv", 101 * MiB);
+    fake.content_remote.insert("C:\\Users\\me\\OneDrive\\film.mkv");
+    fake.bytes_on_local_disk["C:\\Users\\me\\OneDrive\\film.mkv"] = 150 * MiB;
+
+    const CliRun r = run({"scan", "--json", "large_files"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const json files = json::parse(r.out)["categories"][0]["files"];
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_EQ(files[0]["name"], "film.mkv");
+    EXPECT_EQ(files[0]["size_mb"], 150.0);
+    EXPECT_EQ(files[0]["content_remote"], true);
+    EXPECT_EQ(files[1]["name"], "home.mkv");
+    EXPECT_FALSE(files[1].contains("content_remote"));
+
+    const CliRun text = run({"scan", "large_files"});
+    EXPECT_NE(text.out.find("OneDrive\\film.mkv  (in the cloud: the part on this disk)\n"), std::string::npos) << text.out;
+    EXPECT_EQ(text.out.find("home.mkv  (in the cloud"), std::string::npos) << text.out;
+}
+
 TEST_F(CliAppTest, ScanDefaultsToAllFourteenAndHonoursTheDrive)
 {
     const CliRun all = run({"scan", "--json"});

@@ -86,10 +86,16 @@ TEST_F(EmptyFolderScanCancel, ACancelStopsTheWalkAtOnce)
     EXPECT_LT(count, kGroups / 2);
 }
 
-TEST_F(EmptyFolderScanCancel, ACancelMeantForAnEarlierScanIsForgotten)
+// The scan itself never lowers the flag: a cancel that came before it (in
+// a worker's run, between two categories) stops it before it reads a folder.
+// Only reset_scan_cancel() forgets a cancel.
+TEST_F(EmptyFolderScanCancel, ACancelHoldsUntilItIsReset)
 {
     DiskCleaner cleaner(platform);
     cleaner.cancel_scan();
+    EXPECT_TRUE(measured(cleaner.scan_empty_folders(), 0, 0));
+    EXPECT_TRUE(platform.listed.empty());
+    EXPECT_TRUE(cleaner.scan_canceled());
+    cleaner.reset_scan_cancel();
     EXPECT_TRUE(measured(cleaner.scan_empty_folders(), kGroups, 0));
-    EXPECT_FALSE(cleaner.scan_canceled());
 }

@@ -105,6 +105,44 @@ TEST_F(LargeFilesTest, ReportsStrictlyAboveOneHundredMiBWithEveryField)
     EXPECT_EQ(e.modified, expected);
 }
 
+// A placeholder of a file kept in the cloud shows the length of its content
+// there: the list counts what lies on this disk instead, and says so. The
+// length alone never makes it large.
+TEST_F(LargeFilesTest, AFileInTheCloudCountsThePartOnThisDisk)
+{
+    constexpr std::uint64_t kMiB = std::uint64_t{1} << 20;
+    const std::string placeholder = "C:\\Users\\me\\OneDrive\\film.mkv";
+    const std::string partly = "C:\\Users\\me\\OneDrive\\series.mkv";
+    const std::string little = "C:\\Users\\me\\OneDrive\\clip.mkv";
+    const std::string local = "C:\\Users\\me\\Videos\\home.mkv";
+    for (const std::string& remote : {placeholder, partly, little}) {
+        d.file(remote, 900 * kMiB);  // sparse: nothing of it on the disk
+        platform.content_remote.insert(remote);
+    }
+    platform.bytes_on_local_disk[partly] = 150 * kMiB;
+    platform.bytes_on_local_disk[little] = 50 * kMiB;
+    d.file(local, kBig);  // all of it here, sparse or not: it is asked nothing
+    std::vector<ScanItem> items;
+    cleaner().set_item_sink([&items](const ScanItem& item) { items.push_back(item); });
+
+    const ScanSummary s = cleaner().scan_large_files("C:\\");
+    ASSERT_EQ(s.files.size(), 2u);
+    EXPECT_EQ(s.files[0].path, partly);
+    EXPECT_EQ(s.files[0].size_mb, 150.0);
+    EXPECT_TRUE(s.files[0].content_remote);
+    EXPECT_EQ(s.files[1].path, local);
+    EXPECT_EQ(s.files[1].size_mb, mib(kBig));
+    EXPECT_FALSE(s.files[1].content_remote);
+    EXPECT_EQ(s.count, 2);
+    EXPECT_EQ(s.size_mb, 150.0 + mib(kBig));
+    // The items add up to the figures.
+    std::uint64_t item_bytes = 0;
+    for (const ScanItem& item : items)
+        item_bytes += item.size;
+    EXPECT_EQ(items.size(), 2u);
+    EXPECT_EQ(item_bytes, 150 * kMiB + kBig);
+}
+
 TEST_F(LargeFilesTest, ImageEndingsAreSkippedCaseSensitively)
 {
     struct Case { const char* name; bool reported; };
@@ -273,6 +311,19 @@ TEST_F(LargeFilesTest, CancelFromTheCallbackReturnsThePartialSortedResult)
     const ScanSummary again = cleaner().scan_large_files();
     EXPECT_EQ(again.count, 31);
     EXPECT_FALSE(cleaner().scan_canceled());
+}
+
+// A scan worker resets the flag once for its whole run and scans through
+// scan_category(): there a cancel that came before the scan is kept.
+TEST_F(LargeFilesTest, ThroughScanCategoryAnEarlierCancelHolds)
+{
+    d.file("C:\\Users\\big.bin", kBig + 1);
+    cleaner().cancel_scan();
+    const ScanResult held = cleaner().scan_category("large_files", "C:\\");
+    EXPECT_TRUE(measured(held, 0, 0));
+    EXPECT_TRUE(cleaner().scan_canceled());
+    // Called directly the scan is one of its own and starts afresh.
+    EXPECT_EQ(cleaner().scan_large_files("C:\\").count, 1);
 }
 
 TEST_F(LargeFilesTest, EqualSizesKeepTheOrderOfFinding)

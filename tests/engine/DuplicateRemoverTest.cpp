@@ -95,7 +95,7 @@ TEST(DuplicateSelection, NothingAtFirstAndNeverEveryCopyOfAGroup)
 
     // Every copy but the oldest; of equal times the first in path order stays.
     s.clear();
-    s.choose_all_but_oldest();
+    s.choose_automatically();
     EXPECT_EQ((std::vector<bool>{s.chosen(0, 0), s.chosen(0, 1), s.chosen(0, 2)}),
               (std::vector<bool>{true, false, true}));
     EXPECT_EQ((std::vector<bool>{s.chosen(1, 0), s.chosen(1, 1)}), (std::vector<bool>{false, true}));

@@ -5,9 +5,12 @@
 #include "VolumeListing.h"
 #include "ReadableFile.h"
 
+#include <algorithm>
 #include <cctype>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include "Win32BinFolders.h"
+#else
 #include "LinuxPlatform.h"
 #endif
 
@@ -172,6 +175,12 @@ int FakePlatform::list_calls() const
     return list_calls_;
 }
 
+int FakePlatform::remote_open_attempts() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return remote_opens_;
+}
+
 Result<std::vector<std::string>> FakePlatform::list_drive_roots()
 {
     if (drive_enumeration_fails)
@@ -253,6 +262,31 @@ Result<RecycleBinListing> FakePlatform::list_recycle_bin()
     for (const std::string& bin : recycle_bin_unreadable)
         listing.unreadable.push_back(unreadable_bin_error(bin));
     return listing;
+}
+
+std::vector<std::string> FakePlatform::recycle_bin_folders()
+{
+    auto roots = list_drive_roots();
+    if (!roots)
+        return {};
+#ifdef _WIN32
+    return win32::recycle_bin_folders_on(*roots);
+#else
+    // The stand-in itself, over a drive map of the fake's drives.
+    const auto* linux_inner = dynamic_cast<const LinuxPlatform*>(inner_.get());
+    if (!linux_inner)
+        return inner_->recycle_bin_folders();
+    std::string map_text;
+    for (const std::string& root : *roots) {
+        const auto inner_folder = translate(root);
+        const auto native = inner_folder ? linux_inner->drive_map().to_native(*inner_folder) : std::nullopt;
+        if (native)
+            map_text += root.substr(0, 1) + "=" + *native + ";";
+    }
+    if (map_text.empty())
+        return {};
+    return LinuxPlatform(DriveMap::parse(map_text).resolved()).recycle_bin_folders();
+#endif
 }
 
 Result<RecycleBinEmptying> FakePlatform::empty_recycle_bin(const RecycleBinFilter& may_go)
@@ -404,11 +438,14 @@ Result<std::vector<DirEntry>> FakePlatform::list_directory(const std::string& pa
     auto entries = inner_->list_directory(*t, with_details);
     if (!entries)
         return SysError{path, entries.error().code, entries.error().message, entries.error().permission_denied};
-    if (!size_unreadable.empty()) {
+    if (!size_unreadable.empty() || !content_remote.empty()) {
         const std::string prefix = path.back() == '\\' ? path : path + "\\";
         for (DirEntry& e : *entries) {
             if (size_unreadable.count(prefix + e.name))
                 e.stat_ok = false;
+            // As Windows lists a placeholder: the listing's attributes say so.
+            if (with_details && content_remote.count(prefix + e.name))
+                e.content_remote = true;
         }
     }
     return entries;
@@ -424,7 +461,27 @@ Result<FileInfo> FakePlatform::file_info(const std::string& path)
     auto info = inner_->file_info(*t);
     if (!info)
         return SysError{path, info.error().code, info.error().message, info.error().permission_denied};
+    if (content_remote.count(path))
+        info->content_remote = true;
     return info;
+}
+
+Result<std::uint64_t> FakePlatform::bytes_on_disk(const std::string& path)
+{
+    if (size_unreadable.count(path))
+        return permission_denied_error(path);
+    const auto t = translate(path);
+    if (!t)
+        return make_error(path, 3, "The system cannot find the path specified.", false);
+    auto bytes = inner_->bytes_on_disk(*t);
+    if (!bytes)
+        return SysError{path, bytes.error().code, bytes.error().message, bytes.error().permission_denied};
+    const auto set = bytes_on_local_disk.find(path);
+    if (set == bytes_on_local_disk.end())
+        return bytes;
+    // As the real platforms say it: never more than the file's length.
+    const auto info = inner_->file_info(*t);
+    return info ? std::min(set->second, info->size) : set->second;
 }
 
 std::optional<SysError> FakePlatform::removal_fault(const std::string& path) const
@@ -527,6 +584,13 @@ Result<std::unique_ptr<ReadableFile>> FakePlatform::open_for_reading(const std::
 {
     if (open_refused.count(path))
         return permission_denied_error(path);
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (content_remote.count(path))
+            ++remote_opens_;
+    }
+    if (content_remote.count(path))
+        return make_error(path, 4350, "The file is currently not available for use on this computer.", false);
     const auto t = translate(path);
     if (!t)
         return make_error(path, 3, "The system cannot find the path specified.", false);

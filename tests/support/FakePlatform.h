@@ -90,6 +90,13 @@ public:
     // Ask the real system instead (for tests that start a program of their own).
     bool real_running_programs = false;
 
+    // Files whose content is in the cloud (as Windows marks a placeholder):
+    // listed and queried with content_remote set, refused by
+    // open_for_reading as the Windows platform refuses them.
+    std::set<std::string> content_remote;
+    // What bytes_on_disk reports of some files, as Windows would of a
+    // placeholder fetched in part (the stand-in's files are all on disk).
+    std::map<std::string, std::uint64_t> bytes_on_local_disk;
     std::set<std::string> open_refused;        // open_for_reading fails (permission denied)
     std::set<std::string> read_failing;        // opens, but every read fails (a bad sector)
     std::set<std::string> recycle_refused;     // move_to_recycle_bin fails (permission denied)
@@ -108,6 +115,8 @@ public:
     // The paths show_in_folder showed, in the order asked (failures not included).
     std::vector<std::string> shown_paths() const;
     int list_calls() const;
+    // How often open_for_reading was asked for a file of content_remote.
+    int remote_open_attempts() const;
 
     // --- PlatformServices -----------------------------------------------------
     Result<std::vector<std::string>> list_drive_roots() override;
@@ -119,6 +128,11 @@ public:
     bool recycle_bin_available() override;
     Result<RecycleBinListing> list_recycle_bin() override;
     Result<RecycleBinEmptying> empty_recycle_bin(const RecycleBinFilter& may_go) override;
+    // The folders the real platform names for the fake's drives: on Linux
+    // the Trash folders (the home trash where XDG_DATA_HOME or HOME puts it,
+    // when that lies on one of the drives), on Windows "$Recycle.Bin" and the
+    // older names at each root.
+    std::vector<std::string> recycle_bin_folders() override;
     Result<std::vector<std::string>> running_programs() override;
     Status open_with_default_app(const std::string& native_path) override;
     // As on the real platforms: an error, and nothing shown, for a path that
@@ -134,6 +148,8 @@ public:
     Status create_directories(const std::string& native_path) override;
     Result<std::vector<DirEntry>> list_directory(const std::string& path, bool with_details) override;
     Result<FileInfo> file_info(const std::string& path) override;
+    // What bytes_on_local_disk says of the path, else the inner platform's answer.
+    Result<std::uint64_t> bytes_on_disk(const std::string& path) override;
     Status remove_file(const std::string& path) override;
     Status remove_directory(const std::string& path) override;
     Status clear_read_only(const std::string& path) override;
@@ -173,6 +189,7 @@ private:
     std::vector<std::string> opened_;
     std::vector<std::string> shown_;
     int list_calls_ = 0;
+    int remote_opens_ = 0;
 };
 
 // A SysError as the system would give it for "permission denied".

@@ -82,6 +82,7 @@ private slots:
     void live_log_only_while_its_page_is_shown();
     void result_rows_by_size_class();
     void large_file_box_lists_twenty_and_counts_the_rest();
+    void a_file_in_the_cloud_says_its_size_is_the_part_here();
     void cut_with_ellipsis_data();
     void cut_with_ellipsis();
     void clean_refusals_data();
@@ -524,6 +525,23 @@ void CleanPageTest::large_file_box_lists_twenty_and_counts_the_rest()
     w.on_scan_result(results);
     QVERIFY(!w.large_files_text->toPlainText().contains("还有"));
     QCOMPARE(f.lines(w.large_files_text->toPlainText()).first(), QString("发现的大型文件（>100MB）:"));
+}
+
+void CleanPageTest::a_file_in_the_cloud_says_its_size_is_the_part_here()
+{
+    Fixture f;
+    MainWindow& w = f.w();
+    CategoryResult large = category("large_files", 500, 2);
+    large.files.push_back(large_file("movie.mkv", "C:\\Users\\me\\OneDrive\\movie.mkv", 300));
+    large.files.back().content_remote = true;
+    large.files.push_back(large_file("local.mkv", "C:\\Users\\me\\Videos\\local.mkv", 200));
+    ScanResults results;
+    results.insert("large_files", large);
+    w.on_scan_result(results);
+
+    const QStringList text = f.lines(w.large_files_text->toPlainText());
+    QCOMPARE(text.at(2), QString("  movie.mkv... (300.00 MB，云端文件，仅计本机占用)"));
+    QCOMPARE(text.at(5), QString("  local.mkv... (200.00 MB)"));
 }
 
 void CleanPageTest::cut_with_ellipsis_data()

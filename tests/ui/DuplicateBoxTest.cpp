@@ -40,6 +40,7 @@ private slots:
     void pieces_list_at_most_a_hundred_groups_with_the_total_of_all();
     void the_box_shows_after_a_scan_with_duplicates_and_goes_with_the_next();
     void the_dialog_chooses_copies_but_never_a_whole_group();
+    void the_dialog_says_why_a_copy_is_kept_and_keeps_the_one_picked();
     void the_estimate_counts_only_the_chosen_copies();
 };
 
@@ -112,11 +113,55 @@ void DuplicateBoxTest::the_dialog_chooses_copies_but_never_a_whole_group()
 
     dialog.clear_button()->click();
     QCOMPARE(dialog.selection().chosen_count(), 0);
-    dialog.oldest_button()->click();
+    dialog.auto_button()->click();
     QVERIFY(dialog.selection().chosen(0, 0));
     QVERIFY(!dialog.selection().chosen(0, 1));
     QVERIFY(dialog.selection().chosen(0, 2));
     QCOMPARE(model->data(model->index(0, 0, group_row), Qt::CheckStateRole).toInt(), int(Qt::Checked));
+}
+
+void DuplicateBoxTest::the_dialog_says_why_a_copy_is_kept_and_keeps_the_one_picked()
+{
+    DuplicateGroup g = group(100, 3, 1);
+    g.files[0].path = "C:\\Users\\me\\Documents\\report.pdf";
+    g.files[1].path = "C:\\Users\\me\\Downloads\\report.pdf";
+    g.files[2].path = "C:\\Users\\me\\Pictures\\report.pdf";
+    g.files[0].found.mtime = sorvane::FileTime::from_ns(300);
+    g.files[1].found.mtime = sorvane::FileTime::from_ns(100);  // the oldest, but Downloads is cleaned
+    g.files[2].found.mtime = sorvane::FileTime::from_ns(200);
+    g.files[1].cleaned_by = "downloads";
+    for (auto& copy : g.files)
+        copy.in_user_folder = true;
+    DuplicatesDialog dialog(DuplicateSelection({g}));
+    QAbstractItemModel* model = dialog.view()->model();
+    const QModelIndex group_row = model->index(0, 0);
+    const auto text = [&](int row) { return model->data(model->index(row, 0, group_row), Qt::DisplayRole).toString(); };
+
+    // Nothing chosen: the copy the automatic choice would keep, and why.
+    QVERIFY2(text(2).endsWith(QStringLiteral(")  建议保留: 不在清理范围内、最旧")), qPrintable(text(2)));
+    QVERIFY2(text(1).endsWith(QStringLiteral(")  [在「📥 下载文件夹(30天前)」的清理范围内]")), qPrintable(text(1)));
+    QVERIFY(!text(0).contains(QStringLiteral("保留")));
+
+    dialog.auto_button()->click();
+    QVERIFY(dialog.selection().chosen(0, 0));
+    QVERIFY(dialog.selection().chosen(0, 1));
+    QVERIFY(!dialog.selection().chosen(0, 2));
+    QVERIFY2(text(2).endsWith(QStringLiteral("  保留: 不在清理范围内、最旧")), qPrintable(text(2)));
+    QVERIFY(!text(1).contains(QStringLiteral("保留")));
+
+    // The user keeps another copy of the group instead.
+    dialog.view()->setCurrentIndex(group_row);
+    QVERIFY(!dialog.keep_button()->isEnabled());  // a group is no copy
+    dialog.view()->setCurrentIndex(model->index(0, 0, group_row));
+    QVERIFY(dialog.keep_button()->isEnabled());
+    dialog.keep_button()->click();
+    QVERIFY(!dialog.selection().chosen(0, 0));
+    QVERIFY(dialog.selection().chosen(0, 1));
+    QVERIFY(dialog.selection().chosen(0, 2));
+    QCOMPARE(model->data(model->index(0, 0, group_row), Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
+    QCOMPARE(model->data(model->index(2, 0, group_row), Qt::CheckStateRole).toInt(), int(Qt::Checked));
+    QVERIFY2(text(0).endsWith(QStringLiteral("  保留: 你的选择")), qPrintable(text(0)));
+    QCOMPARE(dialog.summary_label()->text(), QString("已选择 2 个副本，共 0.00 MB"));
 }
 
 void DuplicateBoxTest::the_estimate_counts_only_the_chosen_copies()

@@ -3,7 +3,9 @@
 
 #include <QtTest>
 
+#include <atomic>
 #include <mutex>
+#include <stdexcept>
 
 #include <memory>
 
@@ -240,6 +242,75 @@ private slots:
         QCOMPARE(int(r->duplicate_groups.size()), 2);
         QCOMPARE(QString::fromStdString(r->duplicate_groups[0].files[0].path),
                  QStringLiteral("C:\\Users\\me\\Documents\\b.mp4"));  // the larger waste first
+    }
+
+    // The cancel lands after the worker's check before the category and
+    // before the category's scan starts: the scan must not forget it and
+    // read a whole drive while the window says it is stopping.
+    void a_cancel_just_before_a_scan_starts_stops_it_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::newRow("large files") << QStringLiteral("large_files");
+        QTest::newRow("duplicate files") << QStringLiteral("duplicate_files");
+        QTest::newRow("empty folders") << QStringLiteral("empty_folders");
+    }
+
+    void a_cancel_just_before_a_scan_starts_stops_it()
+    {
+        QFETCH(QString, key);
+        for (int i = 0; i < 30; ++i) {
+            const std::string folder = "C/Users/me/f" + std::to_string(i);
+            tree->write_file(folder + "/big.bin", 101 * MiB);
+            tree->write_file(folder + "/same.txt", 100);
+            tree->make_dir(folder + "/empty");
+        }
+        ScanThread worker({key.toStdString()}, "C:\\");
+        std::atomic<bool> canceled{false};
+        std::atomic<int> listed_after{0};
+        std::atomic<int> opened_after{0};
+        connect(&worker, &ScanThread::scan_log, &worker,
+                [&](const QString& line) {
+                    if (line.startsWith(QStringLiteral("[扫描] [1/1]"))) {
+                        worker.cancel();
+                        canceled = true;
+                    }
+                },
+                Qt::DirectConnection);
+        platform->on_list = [&](const std::string&) {
+            if (canceled)
+                ++listed_after;
+        };
+        platform->before_open = [&](const std::string&) {
+            if (canceled)
+                ++opened_after;
+        };
+        WorkerRecorder rec;
+        run_to_end(worker, rec);
+        QCOMPARE(rec.events.last(), QStringLiteral("message 扫描已取消"));
+        QVERIFY(rec.matching("result").isEmpty());
+        QVERIFY2(listed_after.load() <= 1, qPrintable(QString::number(listed_after.load())));
+        QCOMPARE(opened_after.load(), 0);
+    }
+
+    // What a reading thread of the duplicate search throws fails that
+    // category, as any other error of a scan does; the process lives on.
+    void an_error_in_a_duplicate_reading_thread_fails_only_that_category()
+    {
+        for (int i = 0; i < 20; ++i)
+            tree->write_file("C/Users/me/d" + std::to_string(i) + "/same.txt", 100);
+        tree->write_file("C/Windows/Prefetch/A.pf", MiB);
+        platform->before_open = [](const std::string&) { throw std::runtime_error("no memory left"); };
+        ScanThread worker({"prefetch", "duplicate_files"}, "C:\\");
+        WorkerRecorder rec;
+        run_to_end(worker, rec);
+        QCOMPARE(rec.matching("log [错误]"),
+                 QStringList{QStringLiteral("log [错误] 扫描 📄 重复文件查找 失败: no memory left")});
+        const CategoryResult* dups = rec.last_result.find("duplicate_files");
+        QVERIFY(dups);
+        QCOMPARE(dups->count, qint64(0));
+        const CategoryResult* prefetch = rec.last_result.find("prefetch");
+        QVERIFY(prefetch);
+        QCOMPARE(prefetch->count, qint64(1));
     }
 
     void cancel_inside_the_large_file_scan_stops_between_files()

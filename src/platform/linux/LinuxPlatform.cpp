@@ -8,6 +8,7 @@
 #include "NativeDir.h"
 #include "NativeFd.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -140,6 +141,17 @@ Result<RecycleBinEmptying> LinuxPlatform::empty_recycle_bin(const RecycleBinFilt
     return LinuxTrash(map_).empty(may_go);
 }
 
+std::vector<std::string> LinuxPlatform::recycle_bin_folders()
+{
+    std::vector<std::string> out;
+    for (const std::string& native : LinuxTrash(map_).bin_folders()) {
+        auto windows = map_.to_windows(native);
+        if (windows && std::find(out.begin(), out.end(), *windows) == out.end())
+            out.push_back(std::move(*windows));
+    }
+    return out;
+}
+
 Status LinuxPlatform::open_with_default_app(const std::string& native_path)
 {
     return linux_fs::start_xdg_open(native_path);
@@ -257,6 +269,20 @@ Result<FileInfo> LinuxPlatform::file_info(const std::string& path)
     info.mtime = mtime_of(st);
     info.read_only = (st.st_mode & S_IWUSR) == 0;
     return info;
+}
+
+Result<std::uint64_t> LinuxPlatform::bytes_on_disk(const std::string& path)
+{
+    const auto native = map_.to_native(path);
+    if (!native)
+        return not_on_drive(path);
+    struct stat st {};
+    if (::lstat(native->c_str(), &st) != 0)
+        return errno_error(path, errno);
+    // st_blocks counts 512-byte units whatever the file system's block size;
+    // a sparse file's holes take none.
+    const auto allocated = static_cast<std::uint64_t>(st.st_blocks) * 512u;
+    return std::min(allocated, static_cast<std::uint64_t>(st.st_size));
 }
 
 Status LinuxPlatform::remove_file(const std::string& path)

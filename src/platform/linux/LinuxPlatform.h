@@ -28,6 +28,7 @@ public:
     bool recycle_bin_available() override;
     Result<RecycleBinListing> list_recycle_bin() override;
     Result<RecycleBinEmptying> empty_recycle_bin(const RecycleBinFilter& may_go) override;
+    std::vector<std::string> recycle_bin_folders() override;
     Result<std::vector<std::string>> running_programs() override;
 
     Status open_with_default_app(const std::string& native_path) override;
@@ -47,6 +48,7 @@ public:
 
     Result<std::vector<DirEntry>> list_directory(const std::string& path, bool with_details) override;
     Result<FileInfo> file_info(const std::string& path) override;
+    Result<std::uint64_t> bytes_on_disk(const std::string& path) override;
     Status remove_file(const std::string& path) override;
     Status remove_directory(const std::string& path) override;
     Status clear_read_only(const std::string& path) override;

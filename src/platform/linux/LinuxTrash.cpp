@@ -4,6 +4,7 @@
 #include "LinuxTrashInfo.h"
 #include "NativeDir.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -395,6 +396,47 @@ std::vector<std::string> LinuxTrash::bin_paths() const
     std::vector<std::string> out;
     for (const Bin& bin : open_bins())
         out.push_back(bin.path);
+    return out;
+}
+
+namespace {
+
+// ".Trash-1000": a bin of the user with that uid.
+bool is_user_trash_name(const std::string& name)
+{
+    static const std::string prefix = ".Trash-";
+    if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0)
+        return false;
+    return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
+                       [](char c) { return c >= '0' && c <= '9'; });
+}
+
+}  // namespace
+
+std::vector<std::string> LinuxTrash::bin_folders() const
+{
+    std::vector<std::string> out;
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg && *xdg == '/')
+        out.push_back(std::string(xdg) + "/Trash");
+    else if (!native_home().empty())
+        out.push_back(native_home() + "/.local/share/Trash");
+    const std::string own = ".Trash-" + std::to_string(::getuid());
+    for (const DriveMap::Drive& d : map_.drives()) {
+        const std::string base = d.native == "/" ? std::string() : d.native;
+        out.push_back(base + "/.Trash");
+        out.push_back(base + "/" + own);
+        NativeFd root(::open(d.native.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (!root.valid())
+            continue;
+        const auto names = read_names(root.get());
+        if (!names)
+            continue;
+        for (const std::string& name : *names) {
+            if (name != own && is_user_trash_name(name))
+                out.push_back(base + "/" + name);
+        }
+    }
     return out;
 }
 

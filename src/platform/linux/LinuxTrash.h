@@ -23,6 +23,11 @@ public:
 
     // Native paths of the bins that exist, the home trash first.
     std::vector<std::string> bin_paths() const;
+    // Native paths of every folder that is or holds a bin, whether or not it
+    // exists: the home trash, and at each drive root ".Trash" (every user's
+    // bins) and ".Trash-<uid>" of this user and of every other user found
+    // there. Nothing is opened but the drive roots, to list them.
+    std::vector<std::string> bin_folders() const;
     RecycleBinListing list() const;
     // Removes the items that `may_go` allows (all when it is empty).
     RecycleBinEmptying empty(const RecycleBinFilter& may_go) const;

@@ -1,9 +1,12 @@
 #include "Win32Platform.h"
 
 #include "Win32ComScope.h"
+#include "Win32BinFolders.h"
 #include "Win32DiskSpace.h"
 #include "Win32Error.h"
+#include "Win32FileAttributes.h"
 #include "Win32FileTime.h"
+#include "Win32FindEntry.h"
 #include "Win32FindHandle.h"
 #include "Win32Handle.h"
 #include "Win32Path.h"
@@ -11,6 +14,7 @@
 #include "Win32RecycleBin.h"
 #include "Win32Text.h"
 
+#include <algorithm>
 #include <climits>
 
 #include <windows.h>
@@ -35,22 +39,6 @@ constexpr DWORD kDispositionIgnoreReadOnly = 0x10;  // Windows 10 1809 on
 struct DispositionInfoEx {
     DWORD Flags;
 };
-
-EntryType type_of(DWORD attributes)
-{
-    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT)
-        return EntryType::Link;  // symbolic link, junction, mount point, any other reparse point
-    if (attributes & FILE_ATTRIBUTE_DIRECTORY)
-        return EntryType::Directory;
-    if (attributes & FILE_ATTRIBUTE_DEVICE)
-        return EntryType::Other;
-    return EntryType::File;
-}
-
-std::uint64_t size_of(DWORD high, DWORD low)
-{
-    return (static_cast<std::uint64_t>(high) << 32) | low;
-}
 
 bool is_dot_or_dotdot(const wchar_t* n)
 {
@@ -260,6 +248,12 @@ Result<RecycleBinEmptying> Win32Platform::empty_recycle_bin(const RecycleBinFilt
     return Win32RecycleBin::empty(may_go);
 }
 
+std::vector<std::string> Win32Platform::recycle_bin_folders()
+{
+    auto roots = list_drive_roots();
+    return roots ? recycle_bin_folders_on(*roots) : std::vector<std::string>{};
+}
+
 Status Win32Platform::open_with_default_app(const std::string& native_path)
 {
     Win32ComScope com;  // some handlers are COM objects
@@ -385,17 +379,7 @@ Result<std::vector<DirEntry>> Win32Platform::list_directory(const std::string& p
         // no Windows form: it cannot be opened again, so it is left out.
         if (std::wcschr(data.cFileName, L'\\') || std::wcschr(data.cFileName, L'/'))
             continue;
-        DirEntry entry;
-        entry.name = to_utf8(data.cFileName, std::wcslen(data.cFileName));
-        entry.type = type_of(data.dwFileAttributes);
-        if (with_details) {
-            // The listing already carries everything: no query per entry.
-            entry.stat_ok = true;
-            entry.size = size_of(data.nFileSizeHigh, data.nFileSizeLow);
-            entry.mtime = filetime_to_file_time(data.ftLastWriteTime);
-            entry.read_only = (data.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
-        }
-        entries.push_back(std::move(entry));
+        entries.push_back(dir_entry_of(data, with_details));
     } while (FindNextFileW(find.get(), &data));
     const DWORD err = GetLastError();
     if (err != ERROR_NO_MORE_FILES)
@@ -417,7 +401,37 @@ Result<FileInfo> Win32Platform::file_info(const std::string& path)
     info.size = size_of(data.nFileSizeHigh, data.nFileSizeLow);
     info.mtime = filetime_to_file_time(data.ftLastWriteTime);
     info.read_only = (data.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
+    info.content_remote = content_remote(data.dwFileAttributes);
     return info;
+}
+
+Result<std::uint64_t> Win32Platform::bytes_on_disk(const std::string& path)
+{
+    auto p = Win32Path::from_utf8(path);
+    if (!p)
+        return p.error();
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!GetFileAttributesExW(p->full().c_str(), GetFileExInfoStandard, &data))
+        return last_error(path);
+    // Such an item is fetched as soon as it is opened: nothing of it is here.
+    if ((data.dwFileAttributes & kAttributeRecallOnOpen) != 0)
+        return std::uint64_t{0};
+    // Opened for its attributes alone, the entry itself (a placeholder is a
+    // reparse point), and telling a storage system not to bring the content
+    // back: nothing is read or fetched.
+    Win32Handle h(CreateFileW(p->full().c_str(), FILE_READ_ATTRIBUTES,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_OPEN_NO_RECALL,
+                              nullptr));
+    if (!h.valid())
+        return last_error(path);
+    FILE_STANDARD_INFO standard{};
+    if (!GetFileInformationByHandleEx(h.get(), FileStandardInfo, &standard, sizeof standard))
+        return last_error(path);
+    // The clusters allocated: a sparse placeholder's holes take none; a
+    // file's last cluster is not all its own.
+    const auto allocated = static_cast<std::uint64_t>(standard.AllocationSize.QuadPart);
+    return std::min(allocated, static_cast<std::uint64_t>(standard.EndOfFile.QuadPart));
 }
 
 Status Win32Platform::remove_file(const std::string& path)

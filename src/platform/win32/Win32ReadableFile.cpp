@@ -2,6 +2,7 @@
 
 #include "ReadableFile.h"
 #include "Win32Error.h"
+#include "Win32FileAttributes.h"
 #include "Win32FileTime.h"
 #include "Win32Handle.h"
 #include "Win32Path.h"
@@ -33,6 +34,7 @@ FileInfo info_of(const BY_HANDLE_FILE_INFORMATION& data)
     info.size = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
     info.mtime = filetime_to_file_time(data.ftLastWriteTime);
     info.read_only = (data.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
+    info.content_remote = content_remote(data.dwFileAttributes);
     return info;
 }
 
@@ -88,6 +90,11 @@ Result<std::unique_ptr<ReadableFile>> Win32Platform::open_for_reading(const std:
     auto p = Win32Path::from_utf8(path);
     if (!p)
         return p.error();
+    // A cloud placeholder fetches its content when it is opened (or read):
+    // asked for its attributes alone it fetches nothing.
+    const DWORD attributes = GetFileAttributesW(p->full().c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && content_remote(attributes))
+        return error_from_code(path, ERROR_FILE_OFFLINE);
     // The entry itself, never what a link or junction points to; a folder
     // does not open without FILE_FLAG_BACKUP_SEMANTICS.
     Win32Handle h(CreateFileW(p->full().c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
@@ -104,6 +111,9 @@ Result<std::unique_ptr<ReadableFile>> Win32Platform::open_for_reading(const std:
         return error_from_code(path, ERROR_DIRECTORY);
     if (GetFileType(h.get()) != FILE_TYPE_DISK)
         return error_from_code(path, ERROR_INVALID_FUNCTION);
+    // Made a placeholder since the look above: nothing is read from it.
+    if (content_remote(data.dwFileAttributes))
+        return error_from_code(path, ERROR_FILE_OFFLINE);
     FileIdentity identity;
     FILE_ID_INFO id{};
     if (GetFileInformationByHandleEx(h.get(), FileIdInfo, &id, sizeof id)) {

@@ -149,6 +149,30 @@ TEST(LinuxPlatform, ListingSortsEntriesAndNeverFollowsLinks)
     EXPECT_TRUE(tree.exists("outside/precious"));
 }
 
+// What of a file lies on the disk: what is written, not the holes of a
+// sparse file; a link is measured itself, never what it points to.
+TEST(LinuxPlatform, TheBytesOnTheDiskAreTheAllocatedOnes)
+{
+    FixtureTree tree;
+    tree.write_file("c/written.bin", 3000);
+    tree.write_file("c/sparse.bin", std::uint64_t{200} << 20);
+    tree.write_file("outside/big.bin", 3000);
+    fs::create_symlink(tree.native("outside/big.bin"), tree.native("c/link"));
+    LinuxPlatform p(DriveMap::parse("C=" + tree.native("c").string()));
+    // -1: the question failed.
+    const auto bytes = [&p](const char* path) -> std::int64_t {
+        const auto answer = p.bytes_on_disk(path);
+        return answer ? static_cast<std::int64_t>(*answer) : -1;
+    };
+
+    EXPECT_EQ(bytes("C:\\written.bin"), 3000);
+    EXPECT_GE(bytes("C:\\sparse.bin"), 0);
+    EXPECT_LT(bytes("C:\\sparse.bin"), std::int64_t{1} << 20);
+    EXPECT_LT(bytes("C:\\link"), 3000);  // the link's own few bytes, if any
+    EXPECT_EQ(bytes("C:\\missing.bin"), -1);
+    EXPECT_EQ(bytes("E:\\written.bin"), -1);
+}
+
 TEST(LinuxPlatform, RemovalsRefuseToPassThroughALink)
 {
     FixtureTree tree;

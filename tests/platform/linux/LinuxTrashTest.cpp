@@ -114,6 +114,32 @@ TEST(LinuxTrash, ASharedTrashCountsOnlyAsARealStickyFolder)
     }
 }
 
+// The folders a search for the user's files leaves out: the home trash and,
+// at each drive root, the shared ".Trash" and every user's ".Trash-<uid>",
+// in Windows form; nothing that merely looks like one.
+TEST(LinuxTrash, TheBinFoldersOfEveryUserOnEveryDrive)
+{
+    FixtureTree tree;
+    tree.make_dir("c/home/me/.local/share");
+    ScopedDataHome home(tree.native("c/home/me/.local/share"));
+    tree.make_dir("d/.Trash-4242/files");
+    tree.make_dir("d/.Trash-abc");
+    tree.make_dir("d/.Trash-");
+    tree.make_dir("d/Trash-77");
+    LinuxPlatform p(DriveMap::parse("C=" + tree.native("c").string() + ";D=" + tree.native("d").string()));
+
+    std::vector<std::string> folders = p.recycle_bin_folders();
+    std::sort(folders.begin(), folders.end());
+    std::vector<std::string> expected = {
+        "C:\\home\\me\\.local\\share\\Trash", "C:\\.Trash", "C:\\.Trash-" + kUid,
+        "D:\\.Trash",                        "D:\\.Trash-" + kUid, "D:\\.Trash-4242",
+    };
+    if (kUid == "4242")
+        expected.pop_back();
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(folders, expected);
+}
+
 // One bin whose files/ is a plain file, another whose files/ is a link to a
 // folder elsewhere: each is unknown on its own, the bins before and after
 // them are still listed and emptied, and nothing behind the link is touched.

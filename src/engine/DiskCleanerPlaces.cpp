@@ -1,0 +1,91 @@
+// Where each category's clean removes files: the one list the cleans act on.
+#include "DiskCleaner.h"
+
+namespace sorvane {
+
+std::vector<DiskCleaner::CleanedPlace> DiskCleaner::cleaned_places(const std::string& key, bool report_skipped)
+{
+    const auto place = [](std::optional<std::string> location, CleanedPlace::Reach reach, FileFilter filter = nullptr) {
+        CleanedPlace p;
+        p.location = std::move(location);
+        p.reach = reach;
+        p.filter = std::move(filter);
+        return p;
+    };
+    constexpr auto kEntries = CleanedPlace::Reach::Entries;
+    constexpr auto kTree = CleanedPlace::Reach::Tree;
+    std::vector<CleanedPlace> places;
+    if (key == "temp") {
+        for (const std::string& location : temp_clean_locations(report_skipped))
+            places.push_back(place(location, kTree));
+    } else if (key == "prefetch") {
+        places.push_back(place(system_path("Windows\\Prefetch"), kEntries, is_prefetch_file));
+    } else if (key == "recycle_bin") {
+        // The bins are emptied through the system, item by item; their
+        // folders are where the items lie meanwhile.
+        for (const std::string& folder : platform_.recycle_bin_folders())
+            places.push_back(place(folder, kTree));
+    } else if (key == "downloads") {
+        places.push_back(place(home_path("Downloads"), kEntries));
+        places.back().aging = true;
+    } else if (key == "thumbnails") {
+        places.push_back(place(home_path("AppData\\Local\\Microsoft\\Windows\\Explorer"), kTree, is_thumbnail_cache));
+    } else if (key == "windows_logs") {
+        places.push_back(place(system_path("Windows\\System32\\winevt\\Logs"), kTree, is_log_file));
+        places.push_back(place(system_path("Windows\\Logs"), kTree, is_log_file));
+    } else if (key == "browser_cache") {
+        // Firefox profiles are measured by the scan but not cleaned: they
+        // hold the user's bookmarks, passwords and history beside the cache.
+        places.push_back(place(home_path("AppData\\Local\\Google\\Chrome\\User Data\\Default\\Cache"), kTree));
+        places.back().held_by = "chrome.exe";
+        places.back().program = "Chrome";
+        places.push_back(place(home_path("AppData\\Local\\Microsoft\\Edge\\User Data\\Default\\Cache"), kTree));
+        places.back().held_by = "msedge.exe";
+        places.back().program = "Edge";
+    } else if (key == "system_cache") {
+        // The patch cache that the scan measures stays: Windows needs it to
+        // repair and uninstall updates.
+        places.push_back(place(system_path("Windows\\SoftwareDistribution\\Download"), kTree));
+        places.push_back(place(home_path("AppData\\Local\\Microsoft\\Windows\\INetCache"), kTree));
+    } else if (key == "old_updates") {
+        places.push_back(place(system_path("Windows\\WinSxS\\Backup"), kTree));
+        places.push_back(place(system_path("Windows\\Temp\\WindowsUpdate"), kTree));
+    } else if (key == "software_cache") {
+        places.push_back(place(home_path("AppData\\Local\\Temp"), kTree));
+        places.push_back(place(home_path("AppData\\Local\\Microsoft\\Windows\\INetCache"), kTree));
+        places.push_back(place(home_path("AppData\\Local\\CrashDumps"), kTree));
+    } else if (key == "memory_dumps") {
+        places.push_back(place(system_path("Windows\\MEMORY.DMP"), CleanedPlace::Reach::Item));
+        places.push_back(place(system_path("Windows\\Minidump"), kTree));
+        places.push_back(place(home_path("AppData\\Local\\CrashDumps"), kTree));
+    }
+    // Empty folders go without files; large and duplicate files are never
+    // removed by a clean of their category.
+    return places;
+}
+
+DiskCleaner::FileFilter DiskCleaner::clean_filter(const CleanedPlace& p) const
+{
+    if (!p.aging)
+        return p.filter;
+    FileFilter old_enough = older_than_thirty_days();
+    if (!p.filter)
+        return old_enough;
+    return [named = p.filter, old_enough](const DirEntry& entry) { return named(entry) && old_enough(entry); };
+}
+
+Status DiskCleaner::remove_from_places(const std::string& key, WalkOrder order, Tally& tally)
+{
+    for (const CleanedPlace& p : cleaned_places(key)) {
+        if (p.reach == CleanedPlace::Reach::Entries) {
+            Status listed = remove_direct(p.location, clean_filter(p), tally);
+            if (!listed)
+                return listed;
+        } else if (p.reach == CleanedPlace::Reach::Tree) {
+            remove_in_tree(p.location, order, clean_filter(p), tally);
+        }
+    }
+    return {};
+}
+
+}  // namespace sorvane
