@@ -77,8 +77,9 @@ TEST(Win32CloudFiles, AListedPlaceholderIsAFileWhoseContentIsElsewhere)
     }
 }
 
-// Wine keeps FILE_ATTRIBUTE_OFFLINE when it is set: the real listing, query
-// and open then see a file whose content is elsewhere.
+// Where the file system keeps FILE_ATTRIBUTE_OFFLINE (NTFS does; Wine 8
+// drops it, and the test is skipped there), the real listing, query and
+// open see a file whose content is elsewhere.
 TEST(Win32CloudFiles, AFileMarkedOfflineIsListedSoAndNeverOpened)
 {
     FixtureTree tree;
