@@ -18,7 +18,7 @@ std::string below(std::string folder, const std::string& name)
 }
 
 // An XDG base folder: the variable when it holds an absolute path (the
-// specification says to ignore any other value), else its default below
+// base-directory rules ignore any other value), else its default below
 // the home.
 std::string base_folder(const char* variable, const std::string& home, const char* default_below_home)
 {
