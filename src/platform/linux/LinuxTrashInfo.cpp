@@ -63,21 +63,8 @@ std::optional<std::string> read_small_regular(int dir_fd, const std::string& nam
     if (!fd.valid() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_dev != seen.st_dev ||
         st.st_ino != seen.st_ino || static_cast<std::uint64_t>(st.st_size) > LinuxTrashInfo::kMaxBytes)
         return std::nullopt;
-    std::string text;
-    char buf[4096];
-    for (;;) {
-        const ssize_t n = ::read(fd.get(), buf, sizeof buf);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return std::nullopt;
-        if (n == 0)
-            break;
-        text.append(buf, static_cast<std::size_t>(n));
-        if (text.size() > LinuxTrashInfo::kMaxBytes)
-            return std::nullopt;  // it grew while it was read
-    }
-    return text;
+    // A file that grew past the limit while it was read is refused too.
+    return fd.read_all(LinuxTrashInfo::kMaxBytes);
 }
 
 }  // namespace

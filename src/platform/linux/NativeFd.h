@@ -1,6 +1,11 @@
 #pragma once
 
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstddef>
+#include <optional>
+#include <string>
 #include <utility>
 
 namespace sorvane {
@@ -31,6 +36,26 @@ public:
         if (fd_ >= 0)
             ::close(fd_);
         fd_ = -1;
+    }
+
+    // Everything left to read, or nullopt when a read fails or there is more
+    // than max_bytes (a file that grows while it is read is refused too).
+    std::optional<std::string> read_all(std::size_t max_bytes) const
+    {
+        std::string text;
+        char buf[4096];
+        for (;;) {
+            const ssize_t n = ::read(fd_, buf, sizeof buf);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                return std::nullopt;
+            if (n == 0)
+                return text;
+            text.append(buf, static_cast<std::size_t>(n));
+            if (text.size() > max_bytes)
+                return std::nullopt;
+        }
     }
 
 private:

@@ -96,21 +96,10 @@ std::vector<std::string> XdgUserDirs::read(const std::string& path, const std::s
     struct stat st {};
     if (!fd.valid() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
         return {};
-    std::string text;
-    char buf[4096];
-    for (;;) {
-        const ssize_t n = ::read(fd.get(), buf, sizeof buf);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return {};
-        if (n == 0)
-            break;
-        text.append(buf, static_cast<std::size_t>(n));
-        if (text.size() > kMaxBytes)
-            return {};
-    }
-    return parse(text, home);
+    const auto text = fd.read_all(kMaxBytes);
+    if (!text)
+        return {};
+    return parse(*text, home);
 }
 
 }  // namespace sorvane
