@@ -107,7 +107,9 @@ void DiskCleaner::mark_copy_places(std::vector<DuplicateGroup>& groups)
                     break;
                 }
             }
-            copy.in_user_folder = precious.kind_of(copy.path) == PreciousFolders::Kind::KnownUserFolder;
+            const auto found = precious.find(copy.path);
+            copy.in_user_folder =
+                found && found->holds.empty() && found->kind == PreciousFolders::Kind::KnownUserFolder;
         }
     }
 }
