@@ -1,6 +1,7 @@
 #include "CaseFold.h"
 
 #include "LinuxCaseFoldTable.h"
+#include "Utf8.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -64,24 +65,6 @@ std::pair<std::uint32_t, std::size_t> decode(std::string_view s, std::size_t i)
     return {cp, length};
 }
 
-void encode(std::uint32_t cp, std::string& out)
-{
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
 
 }  // namespace
 
@@ -103,7 +86,7 @@ std::string fold_case(std::string_view text)
             ++i;
             continue;
         }
-        encode(fold_code_point(cp), out);
+        append_utf8(out, static_cast<char32_t>(fold_code_point(cp)));
         i += length;
     }
     return out;
