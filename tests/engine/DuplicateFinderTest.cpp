@@ -98,6 +98,19 @@ TEST(DuplicateFinder, FindsExactlyTheFilesWithIdenticalContents)
     const std::string middle = pattern(20003, 4);
     s.put("C:\\T\\mid1", middle);
     s.put("C:\\T\\mid2", with_byte_changed(middle, 10001));
+    // The same for files too big to be read whole at once: compared by head
+    // and tail first, then whole.
+    const std::size_t big_size = DuplicateFinder::kWholeReadBytes + 9000;
+    const std::string big_head = pattern(big_size, 12);
+    s.put("C:\\T\\bighead1", big_head);
+    s.put("C:\\T\\bighead2", with_byte_changed(big_head, 0));
+    const std::string big_tail = pattern(big_size + 1, 13);
+    s.put("C:\\T\\bigtail1", big_tail);
+    s.put("C:\\T\\bigtail2", with_byte_changed(big_tail, big_tail.size() - 1));
+    const std::string big_middle = pattern(big_size + 2, 14);
+    s.put("C:\\T\\bigmid1", big_middle);
+    s.put("C:\\T\\bigmid2", with_byte_changed(big_middle, big_middle.size() / 2));
+    s.put("C:\\T\\bigmid3", big_middle);
     // Small files are read whole at once.
     s.put("C:\\T\\s1.txt", pattern(100, 5));
     s.put("C:\\T\\s2.txt", pattern(100, 5));
@@ -115,22 +128,24 @@ TEST(DuplicateFinder, FindsExactlyTheFilesWithIdenticalContents)
     const auto outcome = s.find({"C:\\T"});
     ASSERT_FALSE(outcome.canceled);
     EXPECT_EQ(paths_of(outcome), (Groups{
+                                     {"C:\\T\\bigmid1", "C:\\T\\bigmid3"},
                                      {"C:\\T\\a\\big", "C:\\T\\b\\big copy", "C:\\T\\c\\big"},
                                      {"C:\\T\\h\\a", "C:\\T\\h\\c"},
                                      {"C:\\T\\s1.txt", "C:\\T\\s2.txt"},
                                  }));
-    ASSERT_EQ(outcome.groups.size(), 3u);
-    EXPECT_EQ(outcome.groups[0].size, 20000u);
-    EXPECT_EQ(outcome.groups[1].size, 9000u);
-    EXPECT_EQ(outcome.groups[2].size, 100u);
+    ASSERT_EQ(outcome.groups.size(), 4u);
+    EXPECT_EQ(outcome.groups[0].size, big_size + 2);
+    EXPECT_EQ(outcome.groups[1].size, 20000u);
+    EXPECT_EQ(outcome.groups[2].size, 9000u);
+    EXPECT_EQ(outcome.groups[3].size, 100u);
     // Figures: redundant copies and their bytes.
-    EXPECT_EQ(outcome.redundant_count(), 2 + 1 + 1);
-    EXPECT_EQ(outcome.redundant_bytes(), 2u * 20000 + 9000 + 100);
+    EXPECT_EQ(outcome.redundant_count(), 1 + 2 + 1 + 1);
+    EXPECT_EQ(outcome.redundant_bytes(), (big_size + 2) + 2u * 20000 + 9000 + 100);
     // What was found is what the listing said.
     const auto listed = s.d.fake.file_info("C:\\T\\a\\big");
     ASSERT_TRUE(listed.ok());
-    EXPECT_TRUE(same_modification_time(outcome.groups[0].files[0].found, *listed));
-    EXPECT_EQ(outcome.groups[0].files[0].found.size, 20000u);
+    EXPECT_TRUE(same_modification_time(outcome.groups[1].files[0].found, *listed));
+    EXPECT_EQ(outcome.groups[1].files[0].found.size, 20000u);
 }
 
 TEST(DuplicateFinder, GroupsOfEqualWasteAreOrderedByTheirFirstPathAsBytes)
@@ -190,9 +205,11 @@ TEST(DuplicateFinder, OverlappingRootsAndMinimumSize)
 // of every group; the other copies still form theirs.
 TEST(DuplicateFinder, FilesThatFailOrChangeAreLeftOut)
 {
+    // Small files are read once, whole; big ones twice: head and tail, then whole.
+    constexpr std::size_t kBig = DuplicateFinder::kWholeReadBytes + 20000;
     struct Case {
         const char* name;
-        std::size_t size;  // small files are read once, big ones twice
+        std::size_t size;
         std::function<void(Scratch&, const std::string&)> fault;
     };
     const auto change_at_open = [](int which, bool grow) {
@@ -211,14 +228,16 @@ TEST(DuplicateFinder, FilesThatFailOrChangeAreLeftOut)
         };
     };
     const Case cases[] = {
-        {"cannot be opened", 20000, [](Scratch& f, const std::string& v) { f.d.fake.open_refused.insert(v); }},
-        {"reads fail", 20000, [](Scratch& f, const std::string& v) { f.d.fake.read_failing.insert(v); }},
+        {"cannot be opened", kBig, [](Scratch& f, const std::string& v) { f.d.fake.open_refused.insert(v); }},
+        {"reads fail", kBig, [](Scratch& f, const std::string& v) { f.d.fake.read_failing.insert(v); }},
         {"small file, reads fail", 500, [](Scratch& f, const std::string& v) { f.d.fake.read_failing.insert(v); }},
-        {"time changed after the listing", 20000, change_at_open(1, false)},
-        {"grew after the listing", 20000, change_at_open(1, true)},
+        {"time changed after the listing", kBig, change_at_open(1, false)},
+        {"grew after the listing", kBig, change_at_open(1, true)},
         {"small file changed after the listing", 500, change_at_open(1, false)},
-        {"time changed between head and whole", 20000, change_at_open(2, false)},
-        {"grew between head and whole", 20000, change_at_open(2, true)},
+        {"small file grew after the listing", 500, change_at_open(1, true)},
+        {"file of the largest size read at once changed", DuplicateFinder::kWholeReadBytes, change_at_open(1, false)},
+        {"time changed between head and whole", kBig, change_at_open(2, false)},
+        {"grew between head and whole", kBig, change_at_open(2, true)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
