@@ -36,6 +36,7 @@ public:
 
     std::string_view name(const File& f) const { return std::string_view(names_).substr(f.name, f.name_length); }
     const std::string& folder(const File& f) const { return folders_[f.folder]; }
+    const std::string& folder_path(std::uint32_t folder) const { return folders_[folder]; }
     // The full path, written into `out` (whose memory is reused).
     void path(const File& f, std::string& out) const;
     std::string path(const File& f) const;

@@ -154,6 +154,11 @@ public:
     using DuplicateProgress = std::function<void(std::size_t files_listed, std::size_t candidates,
                                                  bool reading_whole)>;
     void set_duplicate_progress(DuplicateProgress sink) { duplicate_progress_ = std::move(sink); }
+    // Told once for each whole drive a duplicate search lists: whether the
+    // drive's own table of files gave the listing, or why it was walked.
+    using DriveListingNote =
+        std::function<void(const std::string& drive, bool from_table, const std::string& walk_reason)>;
+    void set_drive_listing_note(DriveListingNote sink) { drive_listing_note_ = std::move(sink); }
 
     // Tests pin "now" (the 30-day cut-off).
     void set_clock(Clock clock) { clock_ = std::move(clock); }
@@ -317,6 +322,7 @@ private:
     Clock clock_;
     ItemSink item_sink_;
     DuplicateProgress duplicate_progress_;
+    DriveListingNote drive_listing_note_;
     std::ostream* console_;
     std::vector<std::string> all_drives_;
     std::string c_drive_;

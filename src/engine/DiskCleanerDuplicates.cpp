@@ -139,6 +139,12 @@ ScanResult DiskCleaner::scan_duplicate_files(const std::string& drive_letter)
             duplicate_progress_(p.files, p.candidates, p.stage == DuplicateFinder::Progress::Stage::EdgesCompared);
         };
     }
+    if (drive_listing_note_) {
+        options.drive_listing = [this](const DuplicateFinder::DriveListing& d) {
+            drive_listing_note_(d.drive, d.from_table, d.walk_reason);
+        };
+    }
+    options.cancel_flag = &scan_canceled_;
     DuplicateFinder finder(platform_, options, [this] { return scan_canceled_.load(); });
     DuplicateFinder::Outcome found = finder.find(roots);
     mark_copy_places(found.groups);

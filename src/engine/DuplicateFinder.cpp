@@ -1,7 +1,6 @@
 #include "DuplicateFinder.h"
 
 #include "ContentHash.h"
-#include "DirectoryWalk.h"
 #include "FileTimes.h"
 #include "CompactFileList.h"
 #include "ReadableFile.h"
@@ -110,20 +109,6 @@ bool read_exactly(ReadableFile& file, std::uint64_t offset, char* buffer, std::s
     return n && *n == size;
 }
 
-bool is_drive_root(const std::string& path)
-{
-    return path.size() == 3 && path[1] == ':' && path[2] == '\\' &&
-           ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
-}
-
-// Whether `inner` is `outer` or lies below it, as the strings go.
-bool within(const std::string& inner, const std::string& outer)
-{
-    if (inner.size() < outer.size() || inner.compare(0, outer.size(), outer) != 0)
-        return false;
-    return inner.size() == outer.size() || outer.back() == '\\' || inner[outer.size()] == '\\';
-}
-
 // Runs of equal `same` in members[begin, end), already sorted so that equal
 // ones are adjacent: `each(first, last)` for each run of two or more.
 template <class Same, class Each>
@@ -191,62 +176,6 @@ void DuplicateFinder::sort_groups(std::vector<DuplicateGroup>& groups)
             return a.redundant_bytes() > b.redundant_bytes();
         return a.files.front().path < b.files.front().path;
     });
-}
-
-void DuplicateFinder::walk_root(const std::string& root, CompactFileList& list)
-{
-    DirectoryWalk walk(platform_, true, DirectoryWalk::hardware_threads());
-    walk.set_cancel_flag(options_.cancel_flag);
-    walk.top_down(root, [&](DirectoryWalk::Directory& dir) {
-        if (canceled())
-            return false;
-        dir.subdirs.erase(std::remove_if(dir.subdirs.begin(), dir.subdirs.end(),
-                                         [&](const DirEntry& d) { return excluded(dir.path, d.name); }),
-                          dir.subdirs.end());
-        std::uint32_t folder = 0;
-        bool folder_added = false;
-        for (const DirEntry& file : dir.files) {
-            // Reading a placeholder would download it: it is no candidate.
-            if (!file.stat_ok || file.size < options_.min_size || file.content_remote)
-                continue;
-            if (!folder_added) {
-                folder = list.add_folder(dir.path);
-                folder_added = true;
-            }
-            list.add_file(folder, file.name, file.size, file.mtime, file.read_only);
-        }
-        return true;
-    });
-}
-
-bool DuplicateFinder::list_roots(const std::vector<std::string>& roots, CompactFileList& list)
-{
-    std::vector<std::string> listed;
-    for (const std::string& root : roots) {
-        if (canceled())
-            return false;
-        const auto info = platform_.file_info(root);
-        if (!info || info->type != EntryType::Directory)
-            continue;
-        if (is_drive_root(root)) {
-            const bool from_table = list_drive_table(root, list);
-            if (canceled())
-                return false;
-            if (!from_table)
-                walk_root(root, list);
-        } else {
-            walk_root(root, list);
-        }
-        listed.push_back(root);
-    }
-    // Overlapping roots list a file twice under one name.
-    for (std::size_t a = 0; a < listed.size(); ++a) {
-        for (std::size_t b = 0; b < listed.size(); ++b) {
-            if (a != b && within(listed[a], listed[b]))
-                return true;
-        }
-    }
-    return false;
 }
 
 DuplicateFinder::Outcome DuplicateFinder::find(const std::vector<std::string>& roots)
@@ -433,13 +362,6 @@ DuplicateFinder::Outcome DuplicateFinder::find(const std::vector<std::string>& r
     }
     sort_groups(outcome.groups);
     return outcome;
-}
-
-bool DuplicateFinder::list_drive_table(const std::string& drive, CompactFileList& list)
-{
-    (void)drive;
-    (void)list;
-    return false;
 }
 
 }  // namespace sorvane

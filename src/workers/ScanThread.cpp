@@ -36,6 +36,15 @@ ScanThread::ScanThread(std::vector<std::string> categories_, std::string drive_l
         else
             log(QStringLiteral("[扫描] 重复文件: 已列出 %1 个文件，其中 %2 个大小相同").arg(files).arg(candidates));
     });
+    // Once per whole drive: whether its master file table listed it, or why it was walked.
+    cleaner.set_drive_listing_note([this](const std::string& drive, bool from_table, const std::string& walk_reason) {
+        if (is_canceled.load())
+            return;
+        if (from_table)
+            log(QStringLiteral("[扫描] 重复文件: 从主文件表列出 %1").arg(text(drive)));
+        else
+            log(QStringLiteral("[扫描] 重复文件: 逐个文件夹列出 %1（未用主文件表: %2）").arg(text(drive), text(walk_reason)));
+    });
 }
 
 ScanThread::~ScanThread()
