@@ -11,7 +11,8 @@ PROFILE "features": one of each thing a table reader must get right (a file
 with 220 hard links, whose names need an attribute list of their own outside
 the record, and one with a few long-named links, whose list stays inside;
 a sparse file; a compressed folder; alternate streams; DOS short names; a
-symbolic link and a junction; deleted files; a deep tree; non-ASCII names).
+symbolic link and a junction; deleted files; a deep tree; non-ASCII names; copies of
+a few files, one of them offline).
 PROFILE "many": 28,500 files, written between data files so that the table
 grows in many pieces.
 --manifest writes what the mounted image shows, one JSON object a line
@@ -109,6 +110,16 @@ def fill_features(m):
     setxattr(f"{m}/symbolic link", "system.ntfs_reparse_data", reparse_symlink("target folder\\inside.txt"))
     os.mkdir(f"{m}/junction")
     setxattr(f"{m}/junction", "system.ntfs_reparse_data", reparse_junction("C:\\target folder"))
+
+    # Copies for the duplicate search, one of them kept offline (as a cloud
+    # placeholder is): only its attributes say so, and it is never read.
+    os.makedirs(f"{m}/copies/sub")
+    for name in ("a.txt", "b.txt", "sub/c.txt", "offline.txt"):
+        write(f"{m}/copies/{name}", pattern(3000, 30))
+    setxattr(f"{m}/copies/offline.txt", "system.ntfs_attrib_be", (0x1020).to_bytes(4, "big"))
+    for name in ("big 1.bin", "sub/big 2.bin"):
+        write(f"{m}/copies/{name}", pattern(150000, 31))
+    os.link(f"{m}/copies/a.txt", f"{m}/copies/a hard link.txt")
 
     os.mkdir(f"{m}/deleted")
     for i in range(100):
