@@ -3,6 +3,7 @@
 #include "CliApp.h"
 #include "PlatformServices.h"
 
+#include <cstdint>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -30,6 +31,26 @@ inline CliRun run_cli(PlatformServices& platform, std::vector<std::string> args,
     CliApp app(platform, out_stream ? *out_stream : out, err);
     const int status = app.run(static_cast<int>(args.size()), argv.data());
     return {status, out.str(), err.str()};
+}
+
+// RFC 4648 base64 back to bytes (the output's "*_base64" fields).
+inline std::string base64_decode(const std::string& text)
+{
+    static const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    std::uint32_t bits = 0;
+    int count = 0;
+    for (char c : text) {
+        if (c == '=')
+            break;
+        bits = (bits << 6) | static_cast<std::uint32_t>(alphabet.find(c));
+        count += 6;
+        if (count >= 8) {
+            count -= 8;
+            out += static_cast<char>((bits >> count) & 0xFFu);
+        }
+    }
+    return out;
 }
 
 }  // namespace sorvane::testing
