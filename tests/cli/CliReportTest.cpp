@@ -277,3 +277,18 @@ TEST(OutputTextTest, Base64)
     for (const auto& v : vectors)
         EXPECT_EQ(OutputText::base64(v.first), v.second) << v.second;
 }
+
+// The streamed items are written by hand: each string exactly as the
+// library would dump it, every control and every other byte of valid UTF-8.
+TEST(OutputTextTest, JsonStringsAreWrittenAsTheLibraryDumpsThem)
+{
+    std::vector<std::string> texts = {"", "plain", "quote\" and back\\slash", "报告 \xF0\x9F\x93\x81 2026",
+                                      "\xE2\x80\xA8 line separator", "del \x7F", std::string("nul \0 inside", 12)};
+    for (int c = 0; c < 0x20; ++c)
+        texts.push_back(std::string("<") + static_cast<char>(c) + ">");
+    for (const std::string& text : texts) {
+        std::string written;
+        OutputText::append_json_string(written, text);
+        EXPECT_EQ(written, json(text).dump()) << json(text).dump();
+    }
+}

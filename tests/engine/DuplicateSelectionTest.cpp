@@ -95,3 +95,34 @@ TEST(DuplicateSelectionRules, TheUserPicksTheCopyToKeep)
     EXPECT_FALSE(s.keep_only(2, 0));
     EXPECT_EQ(s.chosen_count(), 3);
 }
+
+// Asked for the newest, the age rule turns round; the rules before it and
+// after it stand as they are.
+TEST(DuplicateSelectionRules, TheNewestWinsWhereTheOldestWould)
+{
+    using Age = DuplicateSelection::AgeRule;
+    struct Case {
+        const char* name;
+        std::vector<Copy> copies;
+        std::size_t kept;
+        std::vector<Reason> reasons;
+    };
+    const Case cases[] = {
+        {"the newest", {{"C:\\U\\Docs\\a", 1}, {"C:\\U\\Docs\\Old\\a", 9}, {"C:\\U\\Docs\\b\\a", 5}}, 1, {Reason::Newest}},
+        {"outside the cleaned places still first",
+         {{"C:\\U\\Downloads\\a", 9, "downloads"}, {"C:\\U\\Docs\\a", 1}}, 1, {Reason::OutsideCleanedPlaces}},
+        {"a user folder still before elsewhere", {{"C:\\U\\Else\\a", 9}, {"C:\\U\\Documents\\a", 1, "", true}}, 1,
+         {Reason::InUserFolder}},
+        {"equal times: the shortest path", {{"C:\\U\\longer\\a", 5}, {"C:\\U\\x\\a", 5}}, 1, {Reason::ShortestPath}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const DuplicateGroup g = group_of(c.copies);
+        EXPECT_EQ(DuplicateSelection::automatic_keeper(g, Age::KeepNewest), c.kept);
+        EXPECT_EQ(DuplicateSelection::keep_reasons(g, Age::KeepNewest), c.reasons);
+        DuplicateSelection s({g});
+        s.choose_automatically(Age::KeepNewest);
+        for (std::size_t f = 0; f < c.copies.size(); ++f)
+            EXPECT_EQ(s.chosen(0, f), f != c.kept) << f;
+    }
+}

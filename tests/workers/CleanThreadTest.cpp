@@ -119,6 +119,34 @@ private slots:
         }
     }
 
+    // A chosen copy that changed since the scan stays, and the journal says
+    // so with the reason, beside the copy that did go.
+    void duplicate_clean_journals_each_copy_it_left()
+    {
+        for (const char* dir : {"a", "b", "c"})
+            tree->write_file(std::string("C/Users/me/") + dir + "/x.bin", 3000);
+        DiskCleaner scanner(*platform);
+        const ScanResult scanned = scanner.scan_duplicate_files("C:\\");
+        QVERIFY(scanned.ok());
+        QCOMPARE(int(scanned->duplicate_groups.size()), 1);
+        DuplicateSelection selection(scanned->duplicate_groups);
+        QVERIFY(selection.set_chosen(0, 1, true));
+        QVERIFY(selection.set_chosen(0, 2, true));
+        tree->write_file("C/Users/me/c/x.bin", 2999);
+        CleanThread worker({"duplicate_files"}, "C:\\");
+        worker.set_duplicate_selection(selection);
+        WorkerRecorder rec;
+        run_to_end(worker, rec);
+        QVERIFY(!tree->exists("C/Users/me/b/x.bin"));
+        QVERIFY(tree->exists("C/Users/me/c/x.bin"));
+        const QStringList lines = journal_lines();
+        QVERIFY2(lines.contains(QStringLiteral("[移至回收站] 文件 3000 字节 | C:\\Users\\me\\b\\x.bin")),
+                 qPrintable(lines.join('\n')));
+        QVERIFY2(lines.contains(QStringLiteral("[跳过] C:\\Users\\me\\c\\x.bin | 文件已不存在或已改变")),
+                 qPrintable(lines.join('\n')));
+        QVERIFY(lines.contains(QStringLiteral("[小计] \U0001F4C4 重复文件查找: 删除 1 个文件，0.00 MB (3000 字节)，失败 0 个，跳过 1 个")));
+    }
+
     void full_sequence_and_files_gone()
     {
         tree->write_file("C/Windows/Prefetch/A.pf", MiB);
