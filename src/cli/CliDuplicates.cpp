@@ -48,12 +48,6 @@ std::string reason_text(const DuplicateRemover::CopyResult& r)
     return {};
 }
 
-const char* fate_word(int fate)
-{
-    static const char* const words[] = {"", "keep", "move", "kept", "moved", "skipped", "failed"};
-    return words[fate];
-}
-
 json copy_json(const DuplicateCopy& copy)
 {
     json entry{{"modified", OutputText::local_time(copy.found.mtime)}};
@@ -72,6 +66,20 @@ bool has_copy_in(const DuplicateGroup& group, const FoldedPathSet& folder)
 CliDuplicates::CliDuplicates(PlatformServices& platform, std::ostream& out, std::ostream& err)
     : platform_(platform), out_(out), err_(err)
 {
+}
+
+const char* CliDuplicates::fate_word(Fate fate)
+{
+    switch (fate) {
+    case Fate::Listed: return "";
+    case Fate::Keep: return "keep";
+    case Fate::Move: return "move";
+    case Fate::Kept: return "kept";
+    case Fate::Moved: return "moved";
+    case Fate::Skipped: return "skipped";
+    case Fate::Failed: return "failed";
+    }
+    return "";
 }
 
 json CliDuplicates::groups_json(const std::vector<DuplicateGroup>& groups)
@@ -225,7 +233,8 @@ DuplicateSelection CliDuplicates::choose(std::vector<DuplicateGroup> groups, con
 }
 
 std::vector<DuplicateRemover::CopyResult> CliDuplicates::move_chosen(const DuplicateSelection& selection,
-                                                                     const std::vector<std::string>& roots)
+                                                                     const std::vector<std::string>& roots,
+                                                                     const std::string& name)
 {
     // As a clean of the window: every move passes through the gate, which
     // writes it to the journal; a journal that cannot be written is said
@@ -236,7 +245,6 @@ std::vector<DuplicateRemover::CopyResult> CliDuplicates::move_chosen(const Dupli
             err_ << "sorvane-cli: 无法写入清理日志: " << shown(error.text()) << "\n";
         });
     gate.set_journal(journal.get());
-    const std::string name = DiskCleaner(platform_).get_category_name("duplicate_files");
     if (journal) {
         std::string drives;
         for (const std::string& root : roots) {
@@ -307,7 +315,7 @@ int CliDuplicates::run(const Request& request)
     DuplicateSelection selection = choose(cleaner.find_duplicates(roots, min_size).groups, rule);
     std::vector<DuplicateRemover::CopyResult> moves;
     if (request.move_to_bin && selection.chosen_count() > 0)
-        moves = move_chosen(selection, roots);
+        moves = move_chosen(selection, roots, cleaner.get_category_name("duplicate_files"));
     const std::vector<std::vector<CopyOutcome>> fates = outcomes(selection, request, moves);
     return report(selection, fates, request, rule);
 }
@@ -341,7 +349,7 @@ int CliDuplicates::report(const DuplicateSelection& selection, const std::vector
         for (std::size_t g = 0; g < groups.size() && planned; ++g) {
             for (std::size_t f = 0; f < groups[g].files.size(); ++f) {
                 json& entry = list[g]["files"][f];
-                entry[request.move_to_bin ? "outcome" : "action"] = fate_word(static_cast<int>(fates[g][f].fate));
+                entry[request.move_to_bin ? "outcome" : "action"] = fate_word(fates[g][f].fate);
                 if (!fates[g][f].reason.empty())
                     entry["reason"] = fates[g][f].reason;
             }
@@ -369,7 +377,7 @@ int CliDuplicates::report(const DuplicateSelection& selection, const std::vector
             const CopyOutcome& c = fates[g][f];
             out_ << "    ";
             if (c.fate != Fate::Listed) {
-                const std::string word = fate_word(static_cast<int>(c.fate));
+                const std::string word = fate_word(c.fate);
                 out_ << word << std::string(9 - word.size(), ' ');
             }
             out_ << shown(group.files[f].path);

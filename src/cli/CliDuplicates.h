@@ -62,6 +62,7 @@ private:
         Fate fate = Fate::Listed;
         std::string reason;  // why it was skipped or failed
     };
+    static const char* fate_word(Fate fate);
 
     bool parse_min_size(const std::string& text, std::uint64_t& bytes);
     bool check_options(const Request& request);
@@ -71,8 +72,11 @@ private:
     // The copies to move: per group, those the rule does not keep. A group
     // with no copy in the kept folder keeps every copy.
     DuplicateSelection choose(std::vector<DuplicateGroup> groups, const KeepRule& rule);
+    // Moves them as a clean of the window does, journaled under the
+    // category's `name`.
     std::vector<DuplicateRemover::CopyResult> move_chosen(const DuplicateSelection& selection,
-                                                          const std::vector<std::string>& roots);
+                                                          const std::vector<std::string>& roots,
+                                                          const std::string& name);
     std::vector<std::vector<CopyOutcome>> outcomes(const DuplicateSelection& selection, const Request& request,
                                                    const std::vector<DuplicateRemover::CopyResult>& moves) const;
     int report(const DuplicateSelection& selection, const std::vector<std::vector<CopyOutcome>>& fates,
