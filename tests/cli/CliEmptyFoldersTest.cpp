@@ -79,14 +79,6 @@ public:
     }
 };
 
-std::string read_all(const std::filesystem::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 }  // namespace
 
 // A folder that is no longer empty when its turn comes stays, as one found
@@ -115,7 +107,7 @@ TEST(CliEmptyFolders, AFolderFilledDuringTheCleanStaysAndIsNoFailure)
     EXPECT_EQ(j["total_failed"], 0);
     EXPECT_TRUE(tree.exists("C/Users/me/Projects/busy/saved just now.txt"));
     EXPECT_FALSE(tree.exists("C/Users/me/Projects/old"));
-    const std::string journal = read_all(tree.native("program/cleaner.log"));
+    const std::string journal = read_text(tree.native("program/cleaner.log"));
     EXPECT_NE(journal.find("[删除] 文件夹 | C:\\Users\\me\\Projects\\old\n"), std::string::npos) << journal;
     EXPECT_EQ(journal.find("[失败]"), std::string::npos) << journal;
     EXPECT_NE(journal.find("文件夹 1 个，失败 0 个\n"), std::string::npos) << journal;

@@ -53,18 +53,10 @@ protected:
 
     void put(const std::string& relative, const std::string& content, std::int64_t age_seconds = kDay)
     {
-        tree.write_file(relative, 0);
-        std::ofstream(tree.native(relative), std::ios::binary) << content;
-        tree.set_mtime_ns(relative, now_ns() - age_seconds * 1000000000LL);
+        put_file(tree, relative, content, age_seconds);
     }
 
-    std::string journal() const
-    {
-        std::ifstream in(tree.native("program/cleaner.log"), std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
+    std::string journal() const { return read_text(tree.native("program/cleaner.log")); }
 };
 
 std::size_t count_of(const std::string& text, const std::string& part)

@@ -84,15 +84,22 @@ private slots:
         tree.reset();
     }
 
-    void duplicate_clean_moves_exactly_the_chosen_copies()
+    // Three copies of one file in the home, as a scan found them, none chosen.
+    DuplicateSelection three_copies_scanned()
     {
         for (const char* dir : {"a", "b", "c"})
             tree->write_file(std::string("C/Users/me/") + dir + "/x.bin", 3000);
         DiskCleaner scanner(*platform);
         const ScanResult scanned = scanner.scan_duplicate_files("C:\\");
-        QVERIFY(scanned.ok());
-        QCOMPARE(int(scanned->duplicate_groups.size()), 1);
-        DuplicateSelection selection(scanned->duplicate_groups);
+        if (!scanned.ok() || scanned->duplicate_groups.size() != 1)
+            return {};
+        return DuplicateSelection(scanned->duplicate_groups);
+    }
+
+    void duplicate_clean_moves_exactly_the_chosen_copies()
+    {
+        DuplicateSelection selection = three_copies_scanned();
+        QCOMPARE(int(selection.groups().size()), 1);
         {
             CleanThread worker({"duplicate_files"}, "C:\\");
             worker.set_duplicate_selection(selection);
@@ -123,13 +130,8 @@ private slots:
     // so with the reason, beside the copy that did go.
     void duplicate_clean_journals_each_copy_it_left()
     {
-        for (const char* dir : {"a", "b", "c"})
-            tree->write_file(std::string("C/Users/me/") + dir + "/x.bin", 3000);
-        DiskCleaner scanner(*platform);
-        const ScanResult scanned = scanner.scan_duplicate_files("C:\\");
-        QVERIFY(scanned.ok());
-        QCOMPARE(int(scanned->duplicate_groups.size()), 1);
-        DuplicateSelection selection(scanned->duplicate_groups);
+        DuplicateSelection selection = three_copies_scanned();
+        QCOMPARE(int(selection.groups().size()), 1);
         QVERIFY(selection.set_chosen(0, 1, true));
         QVERIFY(selection.set_chosen(0, 2, true));
         tree->write_file("C/Users/me/c/x.bin", 2999);
