@@ -59,7 +59,7 @@ def blocks(name):
         groups.append(cur)
     return groups
 ours = json.load(open(os.path.join(out, "ours.json")))
-mine = normal([[root + f[2:].replace("\\", "/") for f in g["files"]] for g in ours["groups"]])
+mine = normal([[root + f["path"][2:].replace("\\", "/") for f in g["files"]] for g in ours["groups"]])
 print(f"sorvane: {len(mine)} groups, {ours['count']} redundant copies, {ours['bytes']} bytes")
 same = True
 for peer in ("jdupes", "fdupes", "rmlint"):
