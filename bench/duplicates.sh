@@ -12,6 +12,7 @@
 # memory three times. The machine's load is printed before and after each
 # timing. The trees are removed at the end.
 # Usage: bash bench/duplicates.sh [big|small|both]
+#   OTHER_CLI=/path/to/an/older/sorvane-cli adds that build to the timings.
 #   (needs build/bin/sorvane-cli, hyperfine, jdupes, fdupes, rmlint, /usr/bin/time)
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -79,9 +80,11 @@ timing() {
     local r
     for r in $(seq 1 "$rounds"); do
         echo "[$name${cores:+, cores $cores}] round $r, load before: $(load)"
+        local other=()
+        [ -n "${OTHER_CLI:-}" ] && other=(-n "sorvane (other build)" "${pin}$OTHER_CLI duplicates 'C:\\'")
         SORVANE_DRIVES="C=$root" hyperfine --warmup 1 --runs "$runs" --style basic \
             --export-json "$out/$name${cores:+-pinned}-$r.json" \
-            -n sorvane "${pin}$cli duplicates 'C:\\'" \
+            -n sorvane "${pin}$cli duplicates 'C:\\'" "${other[@]}" \
             -n "jdupes -r" "${pin}jdupes -r $root" \
             -n "fdupes -r" "${pin}fdupes -r $root" \
             -n "rmlint" "${pin}rmlint -T df -o fdupes:stdout $root" >/dev/null
@@ -110,7 +113,10 @@ PY
 # peaks ROOT: peak resident memory of each program, three runs each.
 peaks() {
     local root=$1 i cmd
-    for cmd in "$cli duplicates C:\\" "jdupes -r $root" "fdupes -r $root" "rmlint -T df -o fdupes:stdout $root"; do
+    local cmds=("$cli duplicates C:\\")
+    [ -n "${OTHER_CLI:-}" ] && cmds+=("$OTHER_CLI duplicates C:\\")
+    cmds+=("jdupes -r $root" "fdupes -r $root" "rmlint -T df -o fdupes:stdout $root")
+    for cmd in "${cmds[@]}"; do
         local kib=()
         for i in 1 2 3; do
             SORVANE_DRIVES="C=$root" /usr/bin/time -o "$out/peak.txt" -f "%M" $cmd >/dev/null 2>&1
