@@ -6,7 +6,7 @@ source folders) in 2,000 folders, half of them copies in 33,333 groups of
 differs in one byte in the middle, and 500 hard links and 500 symbolic links
 mixed in. With so many files on so few sizes nearly every file shares its
 size with another, so nearly every file is read. Deterministic (fixed seed).
-Usage: make_small_dup_tree.py [ROOT] [FILES]"""
+Usage: make_small_dup_tree.py [ROOT] [FILES] [LARGEST]   (LARGEST in bytes, 12288 by default)"""
 import os
 import random
 import sys
@@ -18,7 +18,8 @@ if os.path.isdir(root):
     sys.exit(0)
 
 rng = random.Random(27)
-lo, hi = 200, 12 * 1024
+lo, hi = 200, int(sys.argv[3]) if len(sys.argv) > 3 else 12 * 1024
+lo = min(lo, hi // 2)
 base = rng.randbytes(64 * 1048576)
 folder_count = max(1, files_wanted // 100)
 folders = [os.path.join(root, f"p{a:03d}", f"q{b:02d}") for a in range(folder_count // 20 or 1) for b in range(20)]
