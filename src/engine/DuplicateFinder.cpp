@@ -124,6 +124,197 @@ void for_each_run(const std::vector<std::uint32_t>& members, std::size_t begin, 
     }
 }
 
+
+using Canceled = std::function<bool()>;
+
+// Runs of candidates one after another in `members`, each ended at its
+// entry of `ends`.
+struct Runs {
+    std::vector<std::uint32_t> members;
+    std::vector<std::uint32_t> ends;
+
+    void add(std::vector<std::uint32_t>::const_iterator first, std::vector<std::uint32_t>::const_iterator last)
+    {
+        members.insert(members.end(), first, last);
+        ends.push_back(static_cast<std::uint32_t>(members.size()));
+    }
+    template <class Each>
+    void each(Each each_run)
+    {
+        for (std::size_t r = 0, begin = 0; r < ends.size(); begin = ends[r++])
+            each_run(begin, static_cast<std::size_t>(ends[r]));
+    }
+};
+
+// Orders candidates by key, then as one file, then by path: of several
+// names of one file the first in path order comes first.
+struct ByKey {
+    const CompactFileList& list;
+    const std::vector<Examined>& examined;
+
+    bool operator()(std::uint32_t a, std::uint32_t b) const
+    {
+        if (!(examined[a].key == examined[b].key))
+            return examined[a].key < examined[b].key;
+        if (!(examined[a].identity == examined[b].identity))
+            return examined[a].identity < examined[b].identity;
+        return list.path_less(list[a], list[b]);
+    }
+    bool same_key(std::uint32_t a, std::uint32_t b) const { return examined[a].key == examined[b].key; }
+    bool same_file(std::uint32_t a, std::uint32_t b) const
+    {
+        return same_key(a, b) && examined[a].identity == examined[b].identity;
+    }
+};
+
+// Stage 2: identity and a hash of the whole of a small file, or of the
+// head and tail of a larger one. Read in the order of the listing, a
+// folder's files one after another, as they lie on the disk.
+void read_first(PlatformServices& platform, const CompactFileList& list, std::vector<Examined>& examined,
+                unsigned threads, const Canceled& canceled)
+{
+    std::vector<std::uint32_t> order(list.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = static_cast<std::uint32_t>(i);
+    std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+        return std::tie(list[a].folder, list[a].name) < std::tie(list[b].folder, list[b].name);
+    });
+    run_parallel(order.size(), threads, kWholeReadBytes, [&](std::size_t t, Scratch& scratch) {
+        if (canceled())
+            return;
+        const CompactFileList::File& f = list[order[t]];
+        Examined& e = examined[order[t]];
+        list.path(f, scratch.path);
+        auto file = platform.open_for_reading(scratch.path);
+        if (!file)
+            return;
+        e.identity = (*file)->identity();
+        char* const buffer = scratch.buffer.data();
+        if (f.size <= kWholeReadBytes) {
+            const std::size_t size = static_cast<std::size_t>(f.size);
+            if (!read_exactly(**file, 0, buffer, size))
+                return;
+            e.key = ContentHasher::of(buffer, size);
+            e.whole = true;
+        } else {
+            if (!read_exactly(**file, 0, buffer, kEdgeBytes) ||
+                !read_exactly(**file, f.size - kEdgeBytes, buffer + kEdgeBytes, kEdgeBytes))
+                return;
+            e.key = ContentHasher::of(buffer, 2 * kEdgeBytes);
+        }
+        // Compared with the listing once the bytes are in: a file that
+        // changed since, before or while it was read, is left out.
+        if (!unchanged(list.info(f), (*file)->info()))
+            return;
+        e.ok = true;
+    });
+}
+
+// The runs of one size and key of two or more files, each file once: those
+// read whole (groups already) and those compared by head and tail.
+void split_alike(const CompactFileList& list, const std::vector<Examined>& examined, Runs& whole, Runs& partial)
+{
+    const ByKey by_key{list, examined};
+    std::vector<std::uint32_t> members;
+    for (std::size_t i = 0; i < list.size();) {
+        std::size_t end = i + 1;
+        while (end < list.size() && list[end].size == list[i].size)
+            ++end;
+        members.clear();
+        for (std::size_t k = i; k < end; ++k) {
+            if (examined[k].ok)
+                members.push_back(static_cast<std::uint32_t>(k));
+        }
+        std::sort(members.begin(), members.end(), by_key);
+        members.erase(std::unique(members.begin(), members.end(),
+                                  [&](std::uint32_t a, std::uint32_t b) { return by_key.same_file(a, b); }),
+                      members.end());
+        for_each_run(
+            members, 0, members.size(), [&](std::uint32_t a, std::uint32_t b) { return by_key.same_key(a, b); },
+            [&](std::size_t m, std::size_t m_end) {
+                (examined[members[m]].whole ? whole : partial)
+                    .add(members.begin() + static_cast<std::ptrdiff_t>(m),
+                         members.begin() + static_cast<std::ptrdiff_t>(m_end));
+            });
+        i = end;
+    }
+}
+
+// Stage 3: the whole contents of the files in `to_read`, largest first so
+// that the threads finish together.
+void read_whole(PlatformServices& platform, const CompactFileList& list, std::vector<Examined>& examined,
+                std::vector<std::uint32_t> to_read, unsigned threads, const Canceled& canceled)
+{
+    std::sort(to_read.begin(), to_read.end(), [&](std::uint32_t a, std::uint32_t b) {
+        return list[a].size != list[b].size ? list[a].size > list[b].size : a < b;
+    });
+    run_parallel(to_read.size(), threads, kReadBytes, [&](std::size_t t, Scratch& scratch) {
+        const CompactFileList::File& f = list[to_read[t]];
+        Examined& e = examined[to_read[t]];
+        e.ok = false;
+        if (canceled())
+            return;
+        list.path(f, scratch.path);
+        const FileInfo found = list.info(f);
+        auto file = platform.open_for_reading(scratch.path);
+        if (!file || !unchanged(found, (*file)->info()) || !((*file)->identity() == e.identity))
+            return;
+        scratch.hasher.reset();
+        for (std::uint64_t offset = 0; offset < f.size;) {
+            if (canceled())
+                return;
+            const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(kReadBytes, f.size - offset));
+            if (!read_exactly(**file, offset, scratch.buffer.data(), want))
+                return;
+            scratch.hasher.update(scratch.buffer.data(), want);
+            offset += want;
+        }
+        if (!unchanged(found, (*file)->info()))
+            return;
+        e.key = scratch.hasher.digest();
+        e.ok = true;
+    });
+}
+
+// The runs of `partial` split again by their whole contents, after `whole`.
+Runs regroup(const CompactFileList& list, const std::vector<Examined>& examined, Runs whole, Runs& partial)
+{
+    const ByKey by_key{list, examined};
+    std::vector<std::uint32_t>& members = partial.members;
+    partial.each([&](std::size_t begin, std::size_t end) {
+        const auto first = members.begin() + static_cast<std::ptrdiff_t>(begin);
+        const auto failed = std::remove_if(first, members.begin() + static_cast<std::ptrdiff_t>(end),
+                                           [&](std::uint32_t k) { return !examined[k].ok; });
+        std::sort(first, failed, by_key);
+        for_each_run(
+            members, begin, static_cast<std::size_t>(failed - members.begin()),
+            [&](std::uint32_t a, std::uint32_t b) { return by_key.same_key(a, b); },
+            [&](std::size_t m, std::size_t m_end) {
+                whole.add(members.begin() + static_cast<std::ptrdiff_t>(m),
+                          members.begin() + static_cast<std::ptrdiff_t>(m_end));
+            });
+    });
+    return whole;
+}
+
+// Each run a group, its copies in path order, with what the listing said.
+std::vector<DuplicateGroup> groups_of(const CompactFileList& list, Runs& runs)
+{
+    std::vector<DuplicateGroup> groups;
+    groups.reserve(runs.ends.size());
+    runs.each([&](std::size_t begin, std::size_t end) {
+        DuplicateGroup g;
+        g.size = list[runs.members[begin]].size;
+        g.files.reserve(end - begin);
+        for (std::size_t k = begin; k < end; ++k)
+            g.files.push_back(DuplicateCopy{list.path(list[runs.members[k]]), list.info(list[runs.members[k]])});
+        std::sort(g.files.begin(), g.files.end(),
+                  [](const DuplicateCopy& a, const DuplicateCopy& b) { return a.path < b.path; });
+        groups.push_back(std::move(g));
+    });
+    return groups;
+}
+
 }  // namespace
 
 std::int64_t DuplicateFinder::Outcome::redundant_count() const
@@ -195,171 +386,29 @@ DuplicateFinder::Outcome DuplicateFinder::find(const std::vector<std::string>& r
         options_.progress(Progress{Progress::Stage::Listed, listed, list.size()});
 
     const unsigned threads = thread_count(options_.threads);
+    const Canceled is_canceled = [this] { return canceled(); };
     std::vector<Examined> examined(list.size());
-
-    // Stage 2: identity and a hash of the whole of a small file, or of the
-    // head and tail of a larger one. Read in the order of the listing, a
-    // folder's files one after another, as they lie on the disk.
-    {
-        std::vector<std::uint32_t> order(list.size());
-        for (std::size_t i = 0; i < order.size(); ++i)
-            order[i] = static_cast<std::uint32_t>(i);
-        std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-            return std::tie(list[a].folder, list[a].name) < std::tie(list[b].folder, list[b].name);
-        });
-        run_parallel(order.size(), threads, kWholeReadBytes, [&](std::size_t t, Scratch& scratch) {
-            if (canceled())
-                return;
-            const CompactFileList::File& f = list[order[t]];
-            Examined& e = examined[order[t]];
-            list.path(f, scratch.path);
-            auto file = platform_.open_for_reading(scratch.path);
-            if (!file)
-                return;
-            e.identity = (*file)->identity();
-            char* const buffer = scratch.buffer.data();
-            if (f.size <= kWholeReadBytes) {
-                const std::size_t size = static_cast<std::size_t>(f.size);
-                if (!read_exactly(**file, 0, buffer, size))
-                    return;
-                e.key = ContentHasher::of(buffer, size);
-                e.whole = true;
-            } else {
-                if (!read_exactly(**file, 0, buffer, kEdgeBytes) ||
-                    !read_exactly(**file, f.size - kEdgeBytes, buffer + kEdgeBytes, kEdgeBytes))
-                    return;
-                e.key = ContentHasher::of(buffer, 2 * kEdgeBytes);
-            }
-            // Compared with the listing once the bytes are in: a file that
-            // changed since, before or while it was read, is left out.
-            if (!unchanged(list.info(f), (*file)->info()))
-                return;
-            e.ok = true;
-        });
-    }
+    read_first(platform_, list, examined, threads, is_canceled);
     if (canceled()) {
         outcome.canceled = true;
         return outcome;
     }
+    Runs whole;
+    Runs partial;
+    split_alike(list, examined, whole, partial);
 
-    // Sorts candidates by key, each file once: of several names of one file
-    // the first in path order stays.
-    const auto by_key_then_identity = [&](std::uint32_t a, std::uint32_t b) {
-        if (!(examined[a].key == examined[b].key))
-            return examined[a].key < examined[b].key;
-        if (!(examined[a].identity == examined[b].identity))
-            return examined[a].identity < examined[b].identity;
-        return list.path_less(list[a], list[b]);
-    };
-    const auto same_file = [&](std::uint32_t a, std::uint32_t b) {
-        return examined[a].key == examined[b].key && examined[a].identity == examined[b].identity;
-    };
-    const auto same_key = [&](std::uint32_t a, std::uint32_t b) { return examined[a].key == examined[b].key; };
-
-    std::vector<std::uint32_t> alike;  // runs of one size and key, each file once
-    std::vector<std::uint32_t> alike_ends;
-    std::vector<std::uint32_t> whole_alike;
-    std::vector<std::uint32_t> whole_ends;
-    {
-        std::vector<std::uint32_t> members;
-        for (std::size_t i = 0; i < list.size();) {
-            std::size_t end = i + 1;
-            while (end < list.size() && list[end].size == list[i].size)
-                ++end;
-            members.clear();
-            for (std::size_t k = i; k < end; ++k) {
-                if (examined[k].ok)
-                    members.push_back(static_cast<std::uint32_t>(k));
-            }
-            std::sort(members.begin(), members.end(), by_key_then_identity);
-            members.erase(std::unique(members.begin(), members.end(), same_file), members.end());
-            for_each_run(members, 0, members.size(), same_key, [&](std::size_t m, std::size_t m_end) {
-                auto& into = examined[members[m]].whole ? whole_alike : alike;
-                auto& ends = examined[members[m]].whole ? whole_ends : alike_ends;
-                into.insert(into.end(), members.begin() + static_cast<std::ptrdiff_t>(m),
-                            members.begin() + static_cast<std::ptrdiff_t>(m_end));
-                ends.push_back(static_cast<std::uint32_t>(into.size()));
-            });
-            i = end;
-        }
-    }
-
-    // Stage 3: the whole contents of larger files whose head and tail agree.
-    // Largest first, so that the threads finish together.
-    std::vector<std::uint32_t> to_read(alike);
-    std::sort(to_read.begin(), to_read.end(), [&](std::uint32_t a, std::uint32_t b) {
-        return list[a].size != list[b].size ? list[a].size > list[b].size : a < b;
-    });
-    if (options_.progress && !to_read.empty())
-        options_.progress(Progress{Progress::Stage::EdgesCompared, 0, to_read.size()});
-    run_parallel(to_read.size(), threads, kReadBytes, [&](std::size_t t, Scratch& scratch) {
-        const CompactFileList::File& f = list[to_read[t]];
-        Examined& e = examined[to_read[t]];
-        e.ok = false;
-        if (canceled())
-            return;
-        list.path(f, scratch.path);
-        const FileInfo found = list.info(f);
-        auto file = platform_.open_for_reading(scratch.path);
-        if (!file || !unchanged(found, (*file)->info()) || !((*file)->identity() == e.identity))
-            return;
-        scratch.hasher.reset();
-        for (std::uint64_t offset = 0; offset < f.size;) {
-            if (canceled())
-                return;
-            const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(kReadBytes, f.size - offset));
-            if (!read_exactly(**file, offset, scratch.buffer.data(), want))
-                return;
-            scratch.hasher.update(scratch.buffer.data(), want);
-            offset += want;
-        }
-        if (!unchanged(found, (*file)->info()))
-            return;
-        e.key = scratch.hasher.digest();
-        e.ok = true;
-    });
+    if (options_.progress && !partial.members.empty())
+        options_.progress(Progress{Progress::Stage::EdgesCompared, 0, partial.members.size()});
+    read_whole(platform_, list, examined, partial.members, threads, is_canceled);
     if (canceled()) {
         outcome.canceled = true;
         return outcome;
     }
-
-    // The groups as runs of `found`, ended at `found_ends`; what the reading
-    // stages learnt is let go before the paths are put together.
-    std::vector<std::uint32_t> found;
-    std::vector<std::uint32_t> found_ends;
-    const auto add_run = [&](const std::vector<std::uint32_t>& members, std::size_t m, std::size_t m_end) {
-        found.insert(found.end(), members.begin() + static_cast<std::ptrdiff_t>(m),
-                     members.begin() + static_cast<std::ptrdiff_t>(m_end));
-        found_ends.push_back(static_cast<std::uint32_t>(found.size()));
-    };
-    for (std::size_t r = 0, begin = 0; r < whole_ends.size(); begin = whole_ends[r++])
-        add_run(whole_alike, begin, whole_ends[r]);
-    for (std::size_t r = 0, begin = 0; r < alike_ends.size(); begin = alike_ends[r++]) {
-        const std::size_t end = alike_ends[r];
-        const auto failed = std::remove_if(alike.begin() + static_cast<std::ptrdiff_t>(begin),
-                                           alike.begin() + static_cast<std::ptrdiff_t>(end),
-                                           [&](std::uint32_t k) { return !examined[k].ok; });
-        const std::size_t kept_end = static_cast<std::size_t>(failed - alike.begin());
-        std::sort(alike.begin() + static_cast<std::ptrdiff_t>(begin), failed, by_key_then_identity);
-        for_each_run(alike, begin, kept_end, same_key,
-                     [&](std::size_t m, std::size_t m_end) { add_run(alike, m, m_end); });
-    }
+    Runs found = regroup(list, examined, std::move(whole), partial);
+    // What the reading learnt is let go before the paths are put together.
     std::vector<Examined>().swap(examined);
-    std::vector<std::uint32_t>().swap(alike);
-    std::vector<std::uint32_t>().swap(whole_alike);
-    std::vector<std::uint32_t>().swap(to_read);
-
-    outcome.groups.reserve(found_ends.size());
-    for (std::size_t r = 0, begin = 0; r < found_ends.size(); begin = found_ends[r++]) {
-        DuplicateGroup g;
-        g.size = list[found[begin]].size;
-        g.files.reserve(found_ends[r] - begin);
-        for (std::size_t k = begin; k < found_ends[r]; ++k)
-            g.files.push_back(DuplicateCopy{list.path(list[found[k]]), list.info(list[found[k]])});
-        std::sort(g.files.begin(), g.files.end(),
-                  [](const DuplicateCopy& a, const DuplicateCopy& b) { return a.path < b.path; });
-        outcome.groups.push_back(std::move(g));
-    }
+    partial = Runs{};
+    outcome.groups = groups_of(list, found);
     sort_groups(outcome.groups);
     return outcome;
 }

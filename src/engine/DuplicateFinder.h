@@ -11,20 +11,21 @@
 
 namespace sorvane {
 
+class CompactFileList;  // CompactFileList.h
+
 // Finds the groups of files with identical contents below some folders, in
-// stages that each read less than the next: sizes from the listing, then a
-// hash of each candidate's head and tail, then a hash of the whole contents
-// (XXH3-128) for those still alike. Links are never followed or counted,
-// the walk stays on its drive, hard links to one file count once, and a file
-// that changes while it is examined, or cannot be read, is left out, and a
-// file whose content is not on this disk (a cloud placeholder) is never
-// opened: it is no candidate. A root that is a whole drive is listed from
-// the drive's own table of files where the system allows it (see
+// stages that each read less than the next: sizes from the listing; then a
+// hash of the whole of each small candidate (read once), or of a larger
+// one's head and tail; then a hash of the whole contents (XXH3-128) of the
+// larger ones still alike. Links are never followed or counted, the walk
+// stays on its drive, hard links to one file count once, a file that
+// changes while it is examined, or cannot be read, is left out, and a file
+// whose content is not on this disk (a cloud placeholder) is never opened:
+// it is no candidate. A root that is a whole drive is listed from the
+// drive's own table of files where the system allows it (see
 // PlatformServices::list_whole_drive), else walked. Reading runs on a few
 // threads with fixed buffers; what one of them throws reaches the caller of
 // find().
-class CompactFileList;
-
 class DuplicateFinder {
 public:
     // Where a search stands, told between its stages on the calling thread.
