@@ -130,18 +130,25 @@ void CleanJournal::begin_clean(const std::string& drive, const std::vector<std::
 
 void CleanJournal::removed_file(const std::string& path, std::optional<std::uint64_t> size)
 {
-    ++category_.files;
-    category_.bytes = saturating_add(category_.bytes, size.value_or(0));
-    const std::string shown = size ? std::to_string(*size) + " 字节" : std::string("大小未知");
-    write_line("[删除] 文件 " + shown + " | " + PrintableText::escape(path));
+    removed_sized("[删除] 文件 ", path, size);
 }
 
-void CleanJournal::moved_to_recycle_bin(const std::string& path, std::optional<std::uint64_t> size)
+void CleanJournal::removed_bin_item(const std::string& path, std::optional<std::uint64_t> size, bool folder)
+{
+    removed_sized(folder ? "[删除] 文件夹 " : "[删除] 文件 ", path, size);
+}
+
+void CleanJournal::removed_sized(const char* head, const std::string& path, std::optional<std::uint64_t> size)
 {
     ++category_.files;
     category_.bytes = saturating_add(category_.bytes, size.value_or(0));
     const std::string shown = size ? std::to_string(*size) + " 字节" : std::string("大小未知");
-    write_line("[移至回收站] 文件 " + shown + " | " + PrintableText::escape(path));
+    write_line(head + shown + " | " + PrintableText::escape(path));
+}
+
+void CleanJournal::moved_to_recycle_bin(const std::string& path, std::optional<std::uint64_t> size)
+{
+    removed_sized("[移至回收站] 文件 ", path, size);
 }
 
 void CleanJournal::removed_folder(const std::string& path)
@@ -180,6 +187,21 @@ void CleanJournal::category_failed(const std::string& name, const std::string& r
 void CleanJournal::end_clean()
 {
     write_line("==== " + now_text() + " 清理结束  共" + totals_text(clean_));
+}
+
+void CleanJournal::end_stopped_clean(const std::vector<std::string>& not_attempted)
+{
+    std::string line = "==== " + now_text() + " 清理已停止  共" + totals_text(clean_);
+    if (!not_attempted.empty()) {
+        std::string names;
+        for (const std::string& name : not_attempted) {
+            if (!names.empty())
+                names += "、";
+            names += name;
+        }
+        line += "，未进行: " + PrintableText::escape(names);
+    }
+    write_line(line);
 }
 
 }  // namespace sorvane

@@ -61,6 +61,9 @@ public:
     void begin_clean(const std::string& drive, const std::vector<std::string>& category_names);
     void removed_file(const std::string& path, std::optional<std::uint64_t> size);
     void removed_folder(const std::string& path);
+    // An item of the recycle bin, gone for good: a file, or a folder deleted
+    // whole (its size is its tree's). It counts as one item of the bin.
+    void removed_bin_item(const std::string& path, std::optional<std::uint64_t> size, bool folder);
     // A file moved to the recycle bin (the user can take it back from there).
     void moved_to_recycle_bin(const std::string& path, std::optional<std::uint64_t> size);
     void not_removed(const std::string& path, const std::string& reason);
@@ -70,6 +73,9 @@ public:
     void category_failed(const std::string& name, const std::string& reason);
     // The closing line with the totals of the whole clean.
     void end_clean();
+    // The closing line of a clean the user stopped: what it removed until
+    // then, and the categories it did not reach (by display name).
+    void end_stopped_clean(const std::vector<std::string>& not_attempted);
 
     struct Totals {
         std::int64_t files = 0;
@@ -87,6 +93,8 @@ private:
     CleanJournal(std::unique_ptr<JournalFile> file, Clock clock);
 
     void write_line(const std::string& line);
+    // One item gone (removed or moved to the bin), its line and its share of the totals.
+    void removed_sized(const char* head, const std::string& path, std::optional<std::uint64_t> size);
     void fail(SysError error);
     void fold_category();
     std::string now_text() const;

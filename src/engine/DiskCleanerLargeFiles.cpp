@@ -116,7 +116,7 @@ ScanSummary DiskCleaner::find_large_files(const std::string& drive_letter, const
                     entry.modified = WallClock::format_local(file.mtime).value_or(LargeFileEntry::kUnknownTime);
                     entry.name = file.name;
                     entry.drive = drive;
-                    emit_item(ScanItem{path, bytes, file.mtime, false});
+                    emit_item(ScanItem{path, bytes, file.mtime, false, file.identity});
                     found.push_back(std::move(entry));
                     total_mb += size_mb;
                     ++count;

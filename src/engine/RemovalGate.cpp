@@ -55,6 +55,24 @@ bool RemovalGate::keeps_bin_item(const RecycleBinItem& item) const
     return kept(item.path) || (item.original_path && kept(*item.original_path));
 }
 
+std::optional<SysError> RemovalGate::refusal(const std::string& path) const
+{
+    if (stopped()) {
+        SysError e;
+        e.path = path;
+        e.message = "not attempted: the clean was stopped";
+        e.not_attempted = true;
+        return e;
+    }
+    return exclusion_refusal(path);
+}
+
+void RemovalGate::observe(Removed kind, const Status& outcome)
+{
+    if (observer_)
+        observer_(kind, outcome.ok());
+}
+
 std::optional<SysError> RemovalGate::exclusion_refusal(const std::string& path) const
 {
     if (!is_excluded(path))
@@ -79,6 +97,8 @@ Result<RecycleBinListing> RemovalGate::list_recycle_bin() { return inner_.list_r
 
 Result<RecycleBinEmptying> RemovalGate::empty_recycle_bin(const RecycleBinFilter& may_go)
 {
+    if (stopped())
+        return *refusal("回收站");
     RecycleBinFilter filter = may_go;
     if (!exclusions_.empty()) {
         filter = [this, may_go](const RecycleBinItem& item) {
@@ -113,7 +133,7 @@ Result<RecycleBinEmptying> RemovalGate::empty_recycle_bin(const RecycleBinFilter
         if (still_there.count(item.path))
             journal_->not_removed(shown, reason);
         else
-            journal_->removed_file(shown, item.size);
+            journal_->removed_bin_item(shown, item.size, item.folder);
     }
     return emptied;
 }
@@ -160,10 +180,13 @@ Result<std::uint64_t> RemovalGate::bytes_on_disk(const std::string& path) { retu
 
 Status RemovalGate::remove_file(const std::string& path)
 {
-    if (auto kept = exclusion_refusal(path))
-        return *kept;
-    if (!journal_)
-        return inner_.remove_file(path);
+    if (auto refused = refusal(path))
+        return *refused;
+    if (!journal_) {
+        const Status removed = inner_.remove_file(path);
+        observe(Removed::file, removed);
+        return removed;
+    }
     // The size is read off the entry itself (a link is sized as the link)
     // right before it goes.
     const auto info = inner_.file_info(path);
@@ -173,31 +196,33 @@ Status RemovalGate::remove_file(const std::string& path)
     else
         journal_->not_removed(path, removed.error().message.empty() ? removed.error().text()
                                                                      : removed.error().message);
+    observe(Removed::file, removed);
     return removed;
 }
 
 Status RemovalGate::remove_directory(const std::string& path)
 {
-    if (auto kept = exclusion_refusal(path))
-        return *kept;
-    if (!journal_)
-        return inner_.remove_directory(path);
+    if (auto refused = refusal(path))
+        return *refused;
     const Status removed = inner_.remove_directory(path);
-    if (removed)
-        journal_->removed_folder(path);
-    else if (!removed.error().directory_not_empty)
-        journal_->not_removed(path, removed.error().message.empty() ? removed.error().text()
-                                                                     : removed.error().message);
     // A folder that still holds something is the system's answer to "remove
     // it if it is empty", which several cleans ask on purpose: not a failure.
+    const bool not_empty = !removed && removed.error().directory_not_empty;
+    if (journal_ && removed)
+        journal_->removed_folder(path);
+    else if (journal_ && !not_empty)
+        journal_->not_removed(path, removed.error().message.empty() ? removed.error().text()
+                                                                     : removed.error().message);
+    if (!not_empty)
+        observe(Removed::folder, removed);
     return removed;
 }
 
 Status RemovalGate::clear_read_only(const std::string& path)
 {
-    // A kept file is not even touched.
-    if (auto kept = exclusion_refusal(path))
-        return *kept;
+    // A kept file is not even touched, nor is any once the clean is stopped.
+    if (auto refused = refusal(path))
+        return *refused;
     return inner_.clear_read_only(path);
 }
 
@@ -213,16 +238,20 @@ Result<std::unique_ptr<ReadableFile>> RemovalGate::open_for_reading(const std::s
 
 Status RemovalGate::move_to_recycle_bin(const std::string& path)
 {
-    if (auto kept = exclusion_refusal(path))
-        return *kept;
-    if (!journal_)
-        return inner_.move_to_recycle_bin(path);
+    if (auto refused = refusal(path))
+        return *refused;
+    if (!journal_) {
+        const Status moved = inner_.move_to_recycle_bin(path);
+        observe(Removed::file, moved);
+        return moved;
+    }
     const auto info = inner_.file_info(path);
     const Status moved = inner_.move_to_recycle_bin(path);
     if (moved)
         journal_->moved_to_recycle_bin(path, info ? std::optional<std::uint64_t>(info->size) : std::nullopt);
     else
         journal_->not_removed(path, moved.error().message.empty() ? moved.error().text() : moved.error().message);
+    observe(Removed::file, moved);
     return moved;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FileIdentity.h"
 #include "FileTime.h"
 #include "Result.h"
 
@@ -45,6 +46,10 @@ struct DirEntry {
     // and it takes no room here. Windows sets the attributes that say so;
     // the Linux stand-in has no such files and always leaves it false.
     bool content_remote = false;
+    // The file's identity, where the listing brings it at no cost (the
+    // Linux stand-in's listing with details; Windows' directory search does
+    // not): hard links to one file share it.
+    std::optional<FileIdentity> identity;
 };
 
 struct FileInfo {
@@ -69,6 +74,10 @@ struct RecycleBinItem {
     // Where it was before it was deleted (folder and name, Windows form),
     // when the bin says so: the name its owner knows it by.
     std::optional<std::string> original_path = std::nullopt;
+    // A folder deleted whole (its size is its tree's), not a single file.
+    bool folder = false;
+    // When it was deleted, where the bin says so.
+    std::optional<FileTime> deleted = std::nullopt;
 };
 
 // The content of the bins of all drives. A bin that cannot be read leaves

@@ -11,6 +11,7 @@
 #include <optional>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 #include <utility>
 
@@ -41,7 +42,7 @@ bool is_dot_or_dotdot(const char* n)
     return n[0] == '.' && (n[1] == '\0' || (n[1] == '.' && n[2] == '\0'));
 }
 
-constexpr unsigned kDetailFields = STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_MTIME;
+constexpr unsigned kDetailFields = STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_MTIME | STATX_INO;
 constexpr int kNoFollow = AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT | AT_STATX_SYNC_AS_STAT;
 
 void fill_details(DirEntry& entry, const struct statx& stx)
@@ -52,6 +53,9 @@ void fill_details(DirEntry& entry, const struct statx& stx)
     entry.mtime = FileTime{static_cast<std::int64_t>(stx.stx_mtime.tv_sec),
                            static_cast<std::int32_t>(stx.stx_mtime.tv_nsec)};
     entry.read_only = (stx.stx_mode & S_IWUSR) == 0;
+    // The same device and inode numbers as fstat gives an open file.
+    entry.identity = FileIdentity{static_cast<std::uint64_t>(makedev(stx.stx_dev_major, stx.stx_dev_minor)), 0,
+                                  static_cast<std::uint64_t>(stx.stx_ino)};
 }
 
 // Where the listed directory itself lies, for telling a mount point below it.

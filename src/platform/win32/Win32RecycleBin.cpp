@@ -4,6 +4,7 @@
 #include "Win32ComPtr.h"
 #include "Win32ComScope.h"
 #include "Win32Error.h"
+#include "Win32FileTime.h"
 #include "Win32Text.h"
 
 #include <cctype>
@@ -31,6 +32,10 @@ const SHCOLUMNID kSizeColumn = {{0xB725F130, 0x47EF, 0x101A, {0xA5, 0xF1, 0x02, 
 // deleted from.
 const SHCOLUMNID kDisplacedFromColumn = {
     {0x9B174B33, 0x40FF, 0x11D2, {0xA2, 0x7E, 0x00, 0xC0, 0x4F, 0xC3, 0x08, 0x71}}, 2};
+
+// PID_DISPLACED_DATE: when the item was deleted (the shell gives it in UTC).
+const SHCOLUMNID kDisplacedDateColumn = {
+    {0x9B174B33, 0x40FF, 0x11D2, {0xA2, 0x7E, 0x00, 0xC0, 0x4F, 0xC3, 0x08, 0x71}}, 3};
 
 using EmptyRecycleBinFn = HRESULT(WINAPI*)(HWND, LPCWSTR, DWORD);
 using QueryRecycleBinFn = HRESULT(WINAPI*)(LPCWSTR, LPSHQUERYRBINFO);
@@ -122,6 +127,35 @@ std::optional<std::uint64_t> item_size(IShellFolder2* bin, LPCITEMIDLIST child)
     if (hr == E_NOTIMPL)
         return wine_item_size(child);
     return std::nullopt;
+}
+
+// When the item was deleted, where the shell says so: Wine's bin implements
+// no GetDetailsEx, and a date shown only as text in the user's format is not
+// read back.
+std::optional<FileTime> deletion_time(IShellFolder2* bin, LPCITEMIDLIST child)
+{
+    VARIANT v;
+    VariantInit(&v);
+    if (FAILED(bin->GetDetailsEx(child, &kDisplacedDateColumn, &v)))
+        return std::nullopt;
+    std::optional<FileTime> when;
+    SYSTEMTIME st{};
+    FILETIME ft{};
+    if (v.vt == VT_DATE && VariantTimeToSystemTime(v.date, &st) && SystemTimeToFileTime(&st, &ft))
+        when = filetime_to_file_time(ft);
+    VariantClear(&v);
+    return when;
+}
+
+// A folder deleted whole. A zip file is a folder to the shell too, but it is
+// also a stream: only a real folder counts.
+bool is_folder_item(IShellFolder2* bin, LPCITEMIDLIST child)
+{
+    SFGAOF attributes = SFGAO_FOLDER | SFGAO_STREAM;
+    LPCITEMIDLIST children[] = {child};
+    if (FAILED(bin->GetAttributesOf(1, children, &attributes)))
+        return false;
+    return (attributes & SFGAO_FOLDER) && !(attributes & SFGAO_STREAM);
 }
 
 std::optional<std::string> strret_text(STRRET& value, LPCITEMIDLIST child)
@@ -285,6 +319,8 @@ Result<RecycleBinListing> list_items(IShellFolder2* bin, std::vector<ItemIdList>
         item.path = item_path(bin, child.get());
         item.size = item_size(bin, child.get());
         item.original_path = original_path_of(bin, child.get(), from_column, item.path);
+        item.folder = is_folder_item(bin, child.get());
+        item.deleted = deletion_time(bin, child.get());
         listing.items.push_back(std::move(item));
         children.push_back(std::move(child));
     }
