@@ -67,10 +67,12 @@ std::vector<FixtureFile> fixture_files()
         {local + "/Microsoft/Windows/Explorer/iconcache_32.db", kMiB, {}, true},
         {local + "/Microsoft/Windows/Explorer/Thumbs.DB", kMiB, {}, false},
         {local + "/Microsoft/Windows/Explorer/notes.txt", 100, {}, false},
-        // Browser caches: the Chrome cache folder goes as a whole; Firefox is only measured.
+        // Browser caches: the Chrome cache folder goes as a whole, and so does
+        // each cache folder of a Firefox profile; the profile's own data stays.
         {local + "/Google/Chrome/User Data/Default/Cache/Cache_Data/f_000001", 600 * 1024, {}, true},
         {local + "/Google/Chrome/User Data/Default/Cache/Cache_Data/f_000002", 900 * 1024, {}, true},
-        {local + "/Mozilla/Firefox/Profiles/abc.default/cache2/entry", 2 * kMiB, {}, false},
+        {local + "/Mozilla/Firefox/Profiles/abc.default/cache2/entry", 2 * kMiB, {}, true},
+        {local + "/Mozilla/Firefox/Profiles/abc.default/places.sqlite", kMiB, {}, false},
         // System caches: the update download folder (on the system drive
         // whatever drive is chosen) and INetCache; the patch cache is only measured.
         {"C/Windows/SoftwareDistribution/Download/8d3f/kb5034441.cab", 30 * kMiB, {}, true},

@@ -229,7 +229,16 @@ void ReviewCleanTest::open_folder_shows_the_current_item_or_says_why_not()
         QTest::mouseClick(dialog.open_folder_button(), Qt::LeftButton);
         QTRY_COMPARE(f.boxes.seen.size(), 1);
         QCOMPARE(f.boxes.seen[0].title, QStringLiteral("提示"));
-        QVERIFY2(f.boxes.seen[0].text.startsWith(QStringLiteral("无法打开所在文件夹: ")), qPrintable(f.boxes.seen[0].text));
+        // In the user's words, with the folder as Windows names it; not the system's English.
+        const QString folder = QString::fromStdString(kTemp + "\\sub");
+        QCOMPARE(f.boxes.seen[0].text, QStringLiteral("无法打开所在文件夹 ") + folder +
+                                           QStringLiteral("：系统中没有可以打开它的程序，或该程序无法启动（错误代码 2）。"));
+        // A folder that went since the scan is said to be gone.
+        f.platform.show_in_folder_fails = false;
+        std::filesystem::remove_all(f.tree.native(Fixture::relative(kTemp + "\\sub")));
+        QTest::mouseClick(dialog.open_folder_button(), Qt::LeftButton);
+        QTRY_COMPARE(f.boxes.seen.size(), 2);
+        QCOMPARE(f.boxes.seen[1].text, QStringLiteral("无法打开所在文件夹 ") + folder + QStringLiteral("：它已不存在。"));
         dialog.reject();
     });
     // Enter on the current row opens it, as a double-click does.
