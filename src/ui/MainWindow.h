@@ -202,6 +202,7 @@ private:
     bool close_when_scan_stops = false;
 
     void init_ui();
+    void fit_to_screen();
     void apply_global_styles();
     QWidget* create_sidebar();
     QWidget* create_logo_block();

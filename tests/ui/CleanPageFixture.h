@@ -4,6 +4,7 @@
 #include "FakePlatform.h"
 #include "FixtureTree.h"
 #include "MainWindow.h"
+#include "ScreenArea.h"
 #include "NotificationWidget.h"
 
 #include <QAbstractButton>
@@ -144,6 +145,8 @@ struct Fixture {
         if (set_up)
             set_up(*this);
         use.emplace(platform);
+        // The offscreen screen is 800 x 600: the window would be fitted to it.
+        sorvane::ScreenArea::set_override(QRect(0, 0, 2560, 1600));
         window = std::make_unique<MainWindow>();
     }
 

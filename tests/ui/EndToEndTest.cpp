@@ -6,6 +6,7 @@
 #include "CleanThread.h"
 #include "FixtureTree.h"
 #include "MainWindow.h"
+#include "ScreenArea.h"
 #include "MessageBoxAnswerer.h"
 #include "PlatformServices.h"
 #include "ReviewDialog.h"
@@ -158,6 +159,7 @@ void EndToEndTest::initTestCase()
 void EndToEndTest::card_press_scan_and_clean_drive_d()
 {
     const std::set<std::string> before = files_under(tree->native());
+    ScreenArea::set_override(QRect(0, 0, 2560, 1600));  // not the offscreen 800 x 600
     MainWindow w;
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
@@ -263,6 +265,7 @@ void EndToEndTest::an_item_unticked_in_the_review_survives_the_clean()
     const std::string temp = "C/Users/demo/AppData/Local/Temp/review";
     tree->write_file(temp + "/Keep Me (1).tmp", 2 * kMiB);
     tree->write_file(temp + "/go.tmp", kMiB);
+    ScreenArea::set_override(QRect(0, 0, 2560, 1600));  // not the offscreen 800 x 600
     MainWindow w;
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
