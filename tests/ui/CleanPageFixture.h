@@ -76,6 +76,7 @@ public:
         QString title;
         QString text;
         QMessageBox::Icon icon;
+        QString details;  // the informative text below the main one
     };
     QList<Box> seen;
     QList<QMessageBox::StandardButton> answers;
@@ -105,7 +106,7 @@ private:
         if (!box || !box->isVisible() || box->property("answered").toBool())
             return;
         box->setProperty("answered", true);
-        seen << Box{box->windowTitle(), box->text(), box->icon()};
+        seen << Box{box->windowTitle(), box->text(), box->icon(), box->informativeText()};
         QMessageBox::StandardButton answer = box->button(QMessageBox::No) ? QMessageBox::No : QMessageBox::Ok;
         if (!answers.isEmpty() && box->button(answers.first()))
             answer = answers.takeFirst();
