@@ -53,17 +53,25 @@ private:
     QSemaphore released_;
 };
 
-// The fake platform with a hook on every folder listing, run on the
-// worker's thread. Set the hook only while no worker runs.
+// The fake platform with a hook on every folder listing and file removal,
+// run on the worker's thread. Set the hooks only while no worker runs.
 class HookedPlatform : public FakePlatform {
 public:
     std::function<void(const std::string&)> on_list;
+    // Run before each file removal that reaches the system.
+    std::function<void(const std::string&)> on_remove;
 
     Result<std::vector<DirEntry>> list_directory(const std::string& path, bool with_details) override
     {
         if (on_list)
             on_list(path);
         return FakePlatform::list_directory(path, with_details);
+    }
+    Status remove_file(const std::string& path) override
+    {
+        if (on_remove)
+            on_remove(path);
+        return FakePlatform::remove_file(path);
     }
 };
 
