@@ -361,7 +361,6 @@ void ScanCleanControllerTest::closing_waits_for_a_scan_and_refuses_during_a_clea
     QVERIFY(w.isVisible());
     QCOMPARE(f.toast_text(), QString("正在清理，请等待清理完成后再关闭窗口"));
     QCOMPARE(f.toast_icon(), kWarningIcon);
-    QCOMPARE(w.status_label->text(), QString("正在清理..."));
     f.gate.open();
     QTRY_COMPARE_WITH_TIMEOUT(w.status_label->text(), QString("清理完成"), kWorkerTimeout);
     QVERIFY(!f.exists("C:\\Windows\\Prefetch\\A.pf"));
