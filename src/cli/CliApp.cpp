@@ -4,6 +4,8 @@
 #include "CliDriveListing.h"
 #include "CliDuplicates.h"
 #include "DiskCleaner.h"
+#include "DistinctFiles.h"
+#include "DistinctTotal.h"
 #include "OutputText.h"
 #include "PrintableText.h"
 #include "RemovalGate.h"
@@ -64,6 +66,14 @@ json large_file_json(const LargeFileEntry& f)
 std::string shown(const std::string& text)
 {
     return PrintableText::escape(text);
+}
+
+// Whether `sorvane-cli clean` of this category removes what its scan
+// counts: large files are only reported, and the duplicate copies are moved
+// by the duplicates command, never by a clean.
+bool clean_removes(const std::string& key)
+{
+    return !is_report_only(key) && key != "duplicate_files";
 }
 
 // Where a category acted, for the text output: "[on C:\]", "[on C:\ D:\]".
@@ -292,15 +302,27 @@ int CliApp::run_scan(const std::string& drive_option, const std::vector<std::str
     const std::string drive = cleaner.current_drive();
 
     json categories = json::array();
-    double total_mb = 0;
-    std::int64_t total_count = 0;
+    // The totals are what a clean of these categories would remove, each
+    // file once: categories share folders (the user's temporary folder is
+    // measured by two), and large files are only listed.
+    DistinctFiles distinct;
+    DistinctTotal total;
     int status = 0;
     for (const std::string& key : keys) {
         const std::string name = cleaner.get_category_name(key);
         const std::vector<std::string> drives = cleaner.category_drives(key, drive, false);
         std::vector<ScanItem> items;
-        if (with_items)
-            cleaner.set_item_sink([&items](const ScanItem& item) { items.push_back(item); });
+        std::vector<std::pair<std::uint32_t, std::uint64_t>> counted;
+        const bool adds = clean_removes(key);
+        // An item of the bin is named by where it was: it is no other category's file.
+        const bool own_files = key == "recycle_bin";
+        cleaner.set_item_sink([&](const ScanItem& item) {
+            if (with_items)
+                items.push_back(item);
+            if (adds)
+                counted.emplace_back(own_files ? distinct.unique() : distinct.number(item.path, item.identity),
+                                     item.size);
+        });
         const ScanResult result = cleaner.scan_category(key, drive);
         cleaner.set_item_sink(nullptr);
         json entry{{"key", key}, {"name", name}, {"drives", drives}};
@@ -314,8 +336,8 @@ int CliApp::run_scan(const std::string& drive_option, const std::vector<std::str
                 out_ << name << " (" << key << "): error: " << shown(result.error().text()) << "  "
                      << on_drives(drives) << "\n";
         } else {
-            total_mb += result->size_mb;
-            total_count += result->count;
+            for (const auto& [file, bytes] : counted)
+                total.add(file, bytes);
             entry["count"] = result->count;
             entry["size_mb"] = result->size_mb;
             json files = json::array();
@@ -348,14 +370,14 @@ int CliApp::run_scan(const std::string& drive_option, const std::vector<std::str
     if (json_output) {
         out_ << dump(json{{"drive", drive},
                           {"categories", categories},
-                          {"total_count", total_count},
-                          {"total_mb", total_mb}})
+                          {"total_count", total.count()},
+                          {"total_mb", total.bytes().mib()}})
              << "\n";
     } else {
         // Each line above says where its category looked; the selected drive
         // is only the one temporary and large files follow.
-        out_ << "total: " << total_count << " files, " << format_size(total_mb) << " (selected drive " << drive
-             << ")\n";
+        out_ << "total: " << total.count() << " files, " << format_size(total.bytes().mib()) << " (selected drive "
+             << drive << ")\n";
     }
     return status;
 }
