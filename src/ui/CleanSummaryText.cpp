@@ -35,6 +35,11 @@ QString confirmation_details(const std::vector<CategoryLine>& lines, const ScanF
     ByteTotal sum;
     std::int64_t count = 0;
     for (const CategoryLine& line : lines) {
+        if (line.key == "duplicate_files" && line.figure.count == 0) {
+            // Nothing goes of them: said as such, not as a figure of nothing.
+            out << QStringLiteral("%1: 未选择要删除的副本").arg(line.name);
+            continue;
+        }
         out << QStringLiteral("%1: %2 (%3 %4)")
                    .arg(line.name, size_text(line.figure.mib()))
                    .arg(line.figure.count)
