@@ -178,26 +178,34 @@ Result<std::vector<DirEntry>> RemovalGate::list_directory(const std::string& pat
 Result<FileInfo> RemovalGate::file_info(const std::string& path) { return inner_.file_info(path); }
 Result<std::uint64_t> RemovalGate::bytes_on_disk(const std::string& path) { return inner_.bytes_on_disk(path); }
 
-Status RemovalGate::remove_file(const std::string& path)
+Status RemovalGate::journaled_removal(const std::string& path, bool to_bin)
 {
     if (auto refused = refusal(path))
         return *refused;
-    if (!journal_) {
-        const Status removed = inner_.remove_file(path);
-        observe(Removed::file, removed);
-        return removed;
-    }
     // The size is read off the entry itself (a link is sized as the link)
     // right before it goes.
-    const auto info = inner_.file_info(path);
-    const Status removed = inner_.remove_file(path);
-    if (removed)
-        journal_->removed_file(path, info ? std::optional<std::uint64_t>(info->size) : std::nullopt);
-    else
+    std::optional<std::uint64_t> size;
+    if (journal_) {
+        if (const auto info = inner_.file_info(path))
+            size = info->size;
+    }
+    const Status removed = to_bin ? inner_.move_to_recycle_bin(path) : inner_.remove_file(path);
+    if (journal_ && removed) {
+        if (to_bin)
+            journal_->moved_to_recycle_bin(path, size);
+        else
+            journal_->removed_file(path, size);
+    } else if (journal_) {
         journal_->not_removed(path, removed.error().message.empty() ? removed.error().text()
                                                                      : removed.error().message);
+    }
     observe(Removed::file, removed);
     return removed;
+}
+
+Status RemovalGate::remove_file(const std::string& path)
+{
+    return journaled_removal(path, false);
 }
 
 Status RemovalGate::remove_directory(const std::string& path)
@@ -238,21 +246,7 @@ Result<std::unique_ptr<ReadableFile>> RemovalGate::open_for_reading(const std::s
 
 Status RemovalGate::move_to_recycle_bin(const std::string& path)
 {
-    if (auto refused = refusal(path))
-        return *refused;
-    if (!journal_) {
-        const Status moved = inner_.move_to_recycle_bin(path);
-        observe(Removed::file, moved);
-        return moved;
-    }
-    const auto info = inner_.file_info(path);
-    const Status moved = inner_.move_to_recycle_bin(path);
-    if (moved)
-        journal_->moved_to_recycle_bin(path, info ? std::optional<std::uint64_t>(info->size) : std::nullopt);
-    else
-        journal_->not_removed(path, moved.error().message.empty() ? moved.error().text() : moved.error().message);
-    observe(Removed::file, moved);
-    return moved;
+    return journaled_removal(path, true);
 }
 
 Result<std::unique_ptr<AppendFile>> RemovalGate::open_append_file(const std::string& native_folder,

@@ -105,6 +105,9 @@ private:
     std::optional<SysError> refusal(const std::string& path) const;
     std::optional<SysError> exclusion_refusal(const std::string& path) const;
     void observe(Removed kind, const Status& outcome);
+    // A file's removal, or its move to the bin, as every clean makes it:
+    // refused when it must be, journaled, followed.
+    Status journaled_removal(const std::string& path, bool to_bin);
     // Whether an item of the bin must stay: it was, or holds, a kept path.
     bool keeps_bin_item(const RecycleBinItem& item) const;
     std::vector<std::string> not_in_the_bin(std::vector<std::string> paths);

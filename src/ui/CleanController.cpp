@@ -152,26 +152,14 @@ void MainWindow::on_clean_finished()
     }
     append_live_log(stopped ? QStringLiteral("清理已停止!") : QStringLiteral("清理完成!"));
     QTimer::singleShot(3000, this, &MainWindow::hide_log_after_delay);
-    const QString details = clean_text::outcome_details(clean_outcome);
     if (stopped) {
         // Said as what it is: part of what was confirmed is still there.
         show_notification(QStringLiteral("清理已停止: 已清理 %1 个文件，释放 %2")
                               .arg(clean_outcome.files + clean_outcome.moved)
                               .arg(QString::fromStdString(format_size(clean_outcome.files_mb + clean_outcome.moved_mb))),
                           QStringLiteral("warning"), 5000);
-        QMessageBox done(QMessageBox::Information, QStringLiteral("已停止"), QStringLiteral("清理已停止。"),
-                         QMessageBox::Ok, this);
-        done.setInformativeText(details);
-        done.exec();
-        reset_after_clean();
-        status_label->setText(QStringLiteral("清理已停止"));
-        activity = Activity::idle;
-        update_disk_info();
-        QTimer::singleShot(2000, this, &MainWindow::update_disk_info);
-        return;
-    }
-    // The drive that was cleaned, even if the selector has moved on since.
-    if (cleaning_skipped.isEmpty()) {
+    } else if (cleaning_skipped.isEmpty()) {
+        // The drive that was cleaned, even if the selector has moved on since.
         show_notification(QStringLiteral("清理完成! %1 盘空间已释放").arg(QString::fromStdString(cleaning_drive)),
                           QStringLiteral("success"), 5000);
     } else {
@@ -182,11 +170,14 @@ void MainWindow::on_clean_finished()
     }
     // Still "cleaning" while the box is up: a delayed quick clean firing in
     // its event loop must not start a scan that the reset below would wipe.
-    QMessageBox done(QMessageBox::Information, QStringLiteral("完成"), QStringLiteral("清理完成！磁盘空间已释放。"),
+    QMessageBox done(QMessageBox::Information, stopped ? QStringLiteral("已停止") : QStringLiteral("完成"),
+                     stopped ? QStringLiteral("清理已停止。") : QStringLiteral("清理完成！磁盘空间已释放。"),
                      QMessageBox::Ok, this);
-    done.setInformativeText(details);
+    done.setInformativeText(clean_text::outcome_details(clean_outcome));
     done.exec();
     reset_after_clean();
+    if (stopped)
+        status_label->setText(QStringLiteral("清理已停止"));
     activity = Activity::idle;
     update_disk_info();
     QTimer::singleShot(2000, this, &MainWindow::update_disk_info);

@@ -1,6 +1,7 @@
 #include "CleanPageFixture.h"
 #include "DuplicateReport.h"
 #include "DuplicatesDialog.h"
+#include "ReviewHelpers.h"
 #include "SizeFormat.h"
 
 #include <QAbstractItemModel>
@@ -58,24 +59,6 @@ ScanResults with_duplicates()
     results.insert("temp", category("temp", 10, 1));
     results.insert("duplicate_files", dups);
     return results;
-}
-
-// Runs `act` on the choice of copies as soon as it is open (it is modal).
-void when_chooser_opens(const std::function<void(DuplicatesDialog&)>& act)
-{
-    auto* poll = new QTimer();
-    poll->setInterval(5);
-    QObject::connect(poll, &QTimer::timeout, [poll, act] {
-        auto* dialog = qobject_cast<DuplicatesDialog*>(QApplication::activeModalWidget());
-        if (!dialog)
-            return;
-        poll->stop();
-        poll->deleteLater();
-        act(*dialog);
-        if (dialog->isVisible())
-            dialog->reject();
-    });
-    poll->start();
 }
 
 }  // namespace
@@ -278,7 +261,7 @@ void DuplicateBoxTest::a_choice_made_while_a_scan_began_is_dropped()
     w.on_scan_result(with_duplicates());
     f.tick_only({"downloads"});
     bool chose = false;
-    when_chooser_opens([&](DuplicatesDialog& dialog) {
+    review_helpers::when_modal_opens<DuplicatesDialog>([&](DuplicatesDialog& dialog) {
         // The quick clean's delayed scan starts, and ends, while the choice is open.
         w.scan_files();
         QTRY_VERIFY_WITH_TIMEOUT(f.idle(), kWorkerTimeout);

@@ -25,14 +25,15 @@ inline QListWidgetItem* row_of(QListWidget* list, const QString& key)
     return nullptr;
 }
 
-// Runs `act` on the review dialog as soon as it is open (it is modal: the
-// click that opens it returns only when it has closed).
-inline void when_review_opens(const std::function<void(ReviewDialog&)>& act)
+// Runs `act` on the dialog of type `Dialog` as soon as it is open (it is
+// modal: the click that opens it returns only when it has closed).
+template <class Dialog>
+void when_modal_opens(const std::function<void(Dialog&)>& act)
 {
     auto* poll = new QTimer();
     poll->setInterval(5);
     QObject::connect(poll, &QTimer::timeout, [poll, act] {
-        auto* dialog = qobject_cast<ReviewDialog*>(QApplication::activeModalWidget());
+        auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
         if (!dialog)
             return;
         poll->stop();
@@ -44,6 +45,11 @@ inline void when_review_opens(const std::function<void(ReviewDialog&)>& act)
             dialog->reject();
     });
     poll->start();
+}
+
+inline void when_review_opens(const std::function<void(ReviewDialog&)>& act)
+{
+    when_modal_opens<ReviewDialog>(act);
 }
 
 // The clean page on screen, one category ticked, and its scan done.
