@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <unordered_map>
+#include <vector>
 
 namespace sorvane {
 
@@ -20,6 +20,11 @@ namespace sorvane {
 // (fold_case). Two items whose identities differ are two files, whatever
 // their names (the Linux stand-in has "a" and "A" side by side). Numbers
 // are dense, from 0.
+//
+// A scan may count a million files: each is kept as 64-bit hashes of its
+// folded path and of its identity, in flat tables of about 24 bytes a file.
+// Two different files of a scan of a million share a hash by chance about
+// once in thirty million such scans; they are then counted as one.
 class DistinctFiles {
 public:
     std::uint32_t number(const std::string& path, const std::optional<FileIdentity>& identity);
@@ -30,31 +35,28 @@ public:
     std::uint32_t count() const { return next_; }
 
 private:
-    struct PathKey {
-        std::uint64_t low = 0;
-        std::uint64_t high = 0;
-        bool operator==(const PathKey& o) const { return low == o.low && high == o.high; }
-    };
-    struct PathKeyHash {
-        std::size_t operator()(const PathKey& k) const { return static_cast<std::size_t>(k.low); }
-    };
-    struct IdentityHash {
-        std::size_t operator()(const FileIdentity& id) const
-        {
-            return static_cast<std::size_t>(id.id_low * 0x9E3779B97F4A7C15ull ^ id.id_high ^ (id.volume << 1));
-        }
-    };
-    static PathKey path_key(const std::string& path);
+    // Open addressing over 64-bit keys (0 marks a free slot), each with a
+    // 32-bit value.
+    class Table {
+    public:
+        // The value stored for `key`, or nullptr.
+        std::uint32_t* find(std::uint64_t key);
+        // Stores `value` unless the key is there already.
+        void insert(std::uint64_t key, std::uint32_t value);
 
-    // A path is kept as a 128-bit hash of its folded text: a million paths
-    // take 16 bytes each, and two different paths share one by chance far
-    // less often than a disk fails.
-    struct PathEntry {
-        std::uint32_t number = 0;
-        bool identified = false;  // the file met under this path had an identity
+    private:
+        void grow();
+        std::vector<std::uint64_t> keys_;
+        std::vector<std::uint32_t> values_;
+        std::size_t used_ = 0;
     };
-    std::unordered_map<PathKey, PathEntry, PathKeyHash> by_path_;
-    std::unordered_map<FileIdentity, std::uint32_t, IdentityHash> by_identity_;
+
+    // The path table's values carry this bit when the file met under the
+    // path had an identity.
+    static constexpr std::uint32_t kIdentified = 0x80000000u;
+
+    Table by_path_;
+    Table by_identity_;
     std::uint32_t next_ = 0;
 };
 

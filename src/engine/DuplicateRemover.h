@@ -11,6 +11,8 @@
 
 namespace sorvane {
 
+class CleanJournal;
+
 // Moves the chosen copies of duplicate groups into the recycle bin. Just
 // before each move it checks, against what the scan found, that the copy
 // and the copy being kept are both still regular files of the same size and
@@ -47,7 +49,14 @@ public:
     // Called once per chosen copy, as soon as its outcome is known.
     using Report = std::function<void(const CopyResult&)>;
 
-    explicit DuplicateRemover(PlatformServices& platform) : platform_(platform) {}
+    // A move reaches the journal through `platform` (a RemovalGate with one
+    // writes each move and each refusal); a copy left where it is after the
+    // last check never reaches the bin, so it is written to `journal` here,
+    // with its reason.
+    explicit DuplicateRemover(PlatformServices& platform, CleanJournal* journal = nullptr)
+        : platform_(platform), journal_(journal)
+    {
+    }
 
     // Once the flag is raised, no copy is compared or moved any more: the
     // rest count as not attempted, with no report.
@@ -57,9 +66,12 @@ public:
 
     // One log line for a result.
     static std::string describe(const CopyResult& result);
+    // Why a copy was not moved, in the words of the log; empty for Moved.
+    static std::string reason(const CopyResult& result);
 
 private:
     PlatformServices& platform_;
+    CleanJournal* journal_;
     const std::atomic<bool>* stop_ = nullptr;
 };
 
