@@ -315,6 +315,7 @@ int CliApp::run_scan(const std::string& drive_option, const std::vector<std::str
     const bool shared = std::count_if(keys.begin(), keys.end(), clean_removes) > 1;
     DistinctFiles distinct;
     DistinctTotal total;
+    std::vector<std::uint64_t> file_bytes;  // by file number: its size, the same whoever counts it
     std::int64_t single_count = 0;
     double single_mb = 0;
     int status = 0;
@@ -329,7 +330,7 @@ int CliApp::run_scan(const std::string& drive_option, const std::vector<std::str
         }
         if (with_items && writer)
             writer->begin_items();
-        std::vector<std::pair<std::uint32_t, std::uint64_t>> counted;
+        std::vector<std::uint32_t> counted;
         const bool adds = shared && clean_removes(key);
         // An item of the bin is named by where it was: it is no other category's file.
         const bool own_files = key == "recycle_bin";
@@ -339,9 +340,12 @@ int CliApp::run_scan(const std::string& drive_option, const std::vector<std::str
                     writer->item(item);
                 else if (with_items)
                     out_ << item_line(item) << '\n';
-                if (adds)
-                    counted.emplace_back(own_files ? distinct.unique() : distinct.number(item.path, item.identity),
-                                         item.size);
+                if (!adds)
+                    return;
+                const std::uint32_t file = own_files ? distinct.unique() : distinct.number(item.path, item.identity);
+                if (file == file_bytes.size())
+                    file_bytes.push_back(item.size);
+                counted.push_back(file);
             });
         }
         const ScanResult result = cleaner.scan_category(key, drive);
@@ -361,8 +365,9 @@ int CliApp::run_scan(const std::string& drive_option, const std::vector<std::str
             }
         } else {
             if (shared) {
-                for (const auto& [file, bytes] : counted)
-                    total.add(file, bytes);
+                // Only a category that was measured adds to the totals.
+                for (const std::uint32_t file : counted)
+                    total.add(file, file_bytes[file]);
             } else if (clean_removes(key)) {
                 single_count = result->count;
                 single_mb = result->size_mb;
