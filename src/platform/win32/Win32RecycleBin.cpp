@@ -92,10 +92,9 @@ std::optional<std::uint64_t> variant_size(const VARIANT& v)
 // Wine's recycle-bin folder implements no GetDetailsEx, and its size column
 // is text rounded to kilobytes. Its item identifiers hold the find data of
 // the file in the host's Trash folder (a zero type byte, WIN32_FIND_DATAW,
-// then the Trash file's name), which gives the exact size. Only an
-// identifier of exactly that shape is read; a folder's size is not recorded
-// there, so it stays unknown.
-std::optional<std::uint64_t> wine_item_size(LPCITEMIDLIST child)
+// then the Trash file's name). Only an identifier of exactly that shape is
+// read.
+std::optional<WIN32_FIND_DATAW> wine_find_data(LPCITEMIDLIST child)
 {
     if (!running_under_wine())
         return std::nullopt;
@@ -109,9 +108,16 @@ std::optional<std::uint64_t> wine_item_size(LPCITEMIDLIST child)
         return std::nullopt;
     WIN32_FIND_DATAW data;
     std::memcpy(&data, child->mkid.abID + 1, sizeof data);
-    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+    return data;
+}
+
+// The exact size there; a folder's size is not recorded, so it stays unknown.
+std::optional<std::uint64_t> wine_item_size(LPCITEMIDLIST child)
+{
+    const auto data = wine_find_data(child);
+    if (!data || (data->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
         return std::nullopt;
-    return (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    return (static_cast<std::uint64_t>(data->nFileSizeHigh) << 32) | data->nFileSizeLow;
 }
 
 std::optional<std::uint64_t> item_size(IShellFolder2* bin, LPCITEMIDLIST child)
@@ -148,9 +154,12 @@ std::optional<FileTime> deletion_time(IShellFolder2* bin, LPCITEMIDLIST child)
 }
 
 // A folder deleted whole. A zip file is a folder to the shell too, but it is
-// also a stream: only a real folder counts.
+// also a stream: only a real folder counts. Wine's bin says it in the find
+// data its identifiers carry.
 bool is_folder_item(IShellFolder2* bin, LPCITEMIDLIST child)
 {
+    if (const auto data = wine_find_data(child))
+        return (data->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
     SFGAOF attributes = SFGAO_FOLDER | SFGAO_STREAM;
     LPCITEMIDLIST children[] = {child};
     if (FAILED(bin->GetAttributesOf(1, children, &attributes)))
