@@ -648,6 +648,16 @@ WholeDriveListing FakePlatform::list_whole_drive(const std::string& root, const 
         refused.walk_reason = *whole_drive_refused;
         return refused;
     }
+    const auto made = whole_drive_tables.find(root);
+    if (made != whole_drive_tables.end()) {
+        WholeDriveListing listed;
+        if (cancel && cancel->load()) {
+            listed.walk_reason = "canceled";  // as the reader stops: no table
+            return listed;
+        }
+        listed.table = made->second;
+        return listed;
+    }
     const bool is_root = root.size() == 3 && root[1] == ':' && root[2] == '\\';
     const auto t = is_root ? translate(root) : std::nullopt;
     if (!t) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PlatformServices.h"
+#include "VolumeListing.h"
 
 #include <functional>
 #include <map>
@@ -110,6 +111,11 @@ public:
     // list_whole_drive gives no table, with this reason (as a system that
     // does not allow it: not elevated, another file system...).
     std::optional<std::string> whole_drive_refused;
+    // The table list_whole_drive gives for a drive root ("C:\"), as the
+    // system reads it from the drive: a test makes it to agree with the
+    // fixture's files (names, kinds, folders) and says what the disk
+    // cannot show (attributes, clusters held).
+    std::map<std::string, VolumeListing> whole_drive_tables;
 
     std::vector<std::string> opened_paths() const;
     // The paths show_in_folder showed, in the order asked (failures not included).
