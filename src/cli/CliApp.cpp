@@ -147,8 +147,11 @@ int CliApp::run(int argc, char** argv)
     UsageOptions usage_options;
     CLI::App* usage = app.add_subcommand("usage", "Show where the room below a folder or a drive went");
     usage->add_flag("--json", usage_options.json, "Print JSON");
-    usage->add_option("--depth", usage_options.depth, "Levels below PATH to show (default 1)");
-    usage->add_option("--top", usage_options.top, "Largest entries to show in each folder, the rest folded (default 20)");
+    // Read as signed numbers, so that a negative one is refused, not wrapped round.
+    long long depth = 1, top = 20;
+    usage->add_option("--depth", depth, "Levels below PATH to show (default 1)")->check(CLI::NonNegativeNumber);
+    usage->add_option("--top", top, "Largest entries to show in each folder, the rest folded (default 20)")
+        ->check(CLI::NonNegativeNumber);
     usage->add_option("--method", usage_options.method, "auto (the drive's table where it can), walk or mft");
     usage->add_option("path", usage_options.path, "A drive or a folder, e.g. C:\\ or C:\\Users")->required();
 
@@ -171,8 +174,11 @@ int CliApp::run(int argc, char** argv)
         return written(run_scan(drive, keys, json_output, with_items));
     if (*duplicates)
         return written(run_duplicates(platform_, out_, err_, folders, min_size, json_output));
-    if (*usage)
+    if (*usage) {
+        usage_options.depth = static_cast<std::size_t>(depth);
+        usage_options.top = static_cast<std::size_t>(top);
         return written(run_usage(platform_, out_, err_, usage_options));
+    }
     if (*list_drive)
         return written(run_list_drive_command(drive, method, json_output));
     for (std::string& path : excludes) {

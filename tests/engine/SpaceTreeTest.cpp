@@ -14,9 +14,7 @@
 #include <string>
 #include <vector>
 
-#ifdef _WIN32
-#include <windows.h>
-#else
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -24,42 +22,13 @@
 using namespace sorvane;
 using sorvane::testing::FakePlatform;
 using sorvane::testing::FixtureTree;
+using sorvane::testing::allocated_on_disk;
 using Kind = SpaceTree::Kind;
 using Index = SpaceTree::Index;
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// A file that holds its bytes (FixtureTree makes files above 4 KiB sparse).
-void write_dense(const FixtureTree& tree, const std::string& relative, std::size_t size)
-{
-    const fs::path p = tree.native(relative);
-    fs::create_directories(p.parent_path());
-    std::ofstream out(p, std::ios::binary | std::ios::trunc);
-    const std::string block(4096, 'd');
-    for (std::size_t left = size; left > 0;) {
-        const std::size_t n = std::min(left, block.size());
-        out.write(block.data(), static_cast<std::streamsize>(n));
-        left -= n;
-    }
-}
-
-// What the file system itself says a file takes, asked of the file alone.
-std::uint64_t allocated_on_disk(const fs::path& p)
-{
-#ifdef _WIN32
-    HANDLE h = CreateFileW(p.wstring().c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-    FILE_STANDARD_INFO info{};
-    const BOOL ok = GetFileInformationByHandleEx(h, FileStandardInfo, &info, sizeof info);
-    CloseHandle(h);
-    return ok ? static_cast<std::uint64_t>(info.AllocationSize.QuadPart) : UINT64_MAX;
-#else
-    struct stat st {};
-    return ::lstat(p.c_str(), &st) == 0 ? static_cast<std::uint64_t>(st.st_blocks) * 512 : UINT64_MAX;
-#endif
-}
 
 // The entry at a path below the root, by names; kNone when there is none.
 Index find(const SpaceTree& tree, const std::string& relative)
@@ -122,9 +91,9 @@ TEST(SpaceTree, FiguresAgreeWithWhatTheDiskSays)
 {
     Drive d;
     FixtureTree& t = d.tree;
-    write_dense(t, "C\\top\\dense.bin", 10000);
+    t.write_dense("C\\top\\dense.bin", 10000);
     t.write_file("C\\top\\sparse.bin", 64ull << 20);  // a hole, nothing written
-    write_dense(t, "C\\top\\links\\first.bin", 30000);
+    t.write_dense("C\\top\\links\\first.bin", 30000);
     fs::create_hard_link(d.native("top\\links\\first.bin"), d.native("top\\links\\second.bin"));
     fs::create_directories(d.native("top\\elsewhere"));
     fs::create_hard_link(d.native("top\\links\\first.bin"), d.native("top\\elsewhere\\third.bin"));
@@ -132,13 +101,13 @@ TEST(SpaceTree, FiguresAgreeWithWhatTheDiskSays)
     std::string deep = "top\\deep";
     for (int i = 0; i < 40; ++i)
         deep += "\\level" + std::to_string(i);
-    write_dense(t, "C\\" + deep + "\\bottom.txt", 100);
+    t.write_dense("C\\" + deep + "\\bottom.txt", 100);
     const std::string long_name = std::string(251, 'n') + ".txt";  // 255 bytes, the most a name holds
-    write_dense(t, "C\\top\\names\\" + long_name, 7);
+    t.write_dense("C\\top\\names\\" + long_name, 7);
     const bool have_link = t.make_dir_link("C\\top\\to-deep", d.native("top\\deep"));
 #ifndef _WIN32
     ASSERT_EQ(::mkfifo(d.native("top\\fifo").c_str(), 0600), 0);
-    write_dense(t, "C\\top\\names\\bad\xff\xfe.txt", 5);
+    t.write_dense("C\\top\\names\\bad\xff\xfe.txt", 5);
 #endif
 
     const SpaceTree tree = d.build("top");
@@ -287,9 +256,9 @@ TEST(SpaceTree, ChildrenComeLargestOnDiskFirstAndTiesByName)
 TEST(SpaceTree, AnUnreadableFolderMakesEveryFigureAboveItALowerBound)
 {
     Drive d;
-    write_dense(d.tree, "C\\top\\open\\a.bin", 3000);
-    write_dense(d.tree, "C\\top\\middle\\locked\\hidden.bin", 50000);
-    write_dense(d.tree, "C\\top\\middle\\seen.bin", 1000);
+    d.tree.write_dense("C\\top\\open\\a.bin", 3000);
+    d.tree.write_dense("C\\top\\middle\\locked\\hidden.bin", 50000);
+    d.tree.write_dense("C\\top\\middle\\seen.bin", 1000);
     d.fake.unlistable.insert("C:\\top\\middle\\locked");
 
     const SpaceTree tree = d.build("top");
@@ -317,13 +286,13 @@ TEST(SpaceTree, AnUnreadableFolderMakesEveryFigureAboveItALowerBound)
 TEST(SpaceTree, ARemovalIsTakenOffEveryFigureAboveIt)
 {
     Drive d;
-    write_dense(d.tree, "C\\top\\a\\x.bin", 40000);
-    write_dense(d.tree, "C\\top\\a\\y.bin", 4000);
-    write_dense(d.tree, "C\\top\\b\\z.bin", 20000);
+    d.tree.write_dense("C\\top\\a\\x.bin", 40000);
+    d.tree.write_dense("C\\top\\a\\y.bin", 4000);
+    d.tree.write_dense("C\\top\\b\\z.bin", 20000);
     fs::create_directories(d.native("top\\c"));
     fs::create_hard_link(d.native("top\\b\\z.bin"), d.native("top\\c\\z2.bin"));
-    write_dense(d.tree, "C\\top\\c\\w.bin", 100);
-    write_dense(d.tree, "C\\top\\locked\\q.bin", 100);
+    d.tree.write_dense("C\\top\\c\\w.bin", 100);
+    d.tree.write_dense("C\\top\\locked\\q.bin", 100);
     d.fake.unlistable.insert("C:\\top\\locked");
     SpaceTree tree = d.build("top");
     const Index root = SpaceTree::root();
@@ -395,7 +364,7 @@ TEST(SpaceTreeBuilder, TellsHowFarItIsAndStopsWhenCancelled)
     Drive d;
     for (int f = 0; f < 4; ++f)
         for (int i = 0; i < 3000; ++i)
-            write_dense(d.tree, "C\\top\\f" + std::to_string(f) + "\\" + std::to_string(i), 0);
+            d.tree.write_dense("C\\top\\f" + std::to_string(f) + "\\" + std::to_string(i), 0);
     std::vector<SpaceTreeBuilder::Progress> told;
     SpaceTreeBuilder builder(d.fake);
     builder.set_method(SpaceTreeBuilder::Method::Walk);
@@ -444,12 +413,12 @@ void add_entry(VolumeListing& table, std::uint64_t id, std::uint64_t parent, con
 TEST(SpaceTreeBuilder, FromTheDrivesTable)
 {
     Drive d;
-    write_dense(d.tree, "C\\Users\\me\\a.bin", 1000);
+    d.tree.write_dense("C\\Users\\me\\a.bin", 1000);
     fs::create_hard_link(d.native("Users\\me\\a.bin"), d.native("Users\\b.bin"));
     d.tree.write_file("C\\Users\\cloud.bin", 10u << 20);
     d.tree.write_file("C\\Users\\fetched when opened.bin", 5u << 20);
-    write_dense(d.tree, "C\\Users\\twice\\inside.bin", 10);
-    write_dense(d.tree, "C\\again\\twice\\inside.bin", 10);
+    d.tree.write_dense("C\\Users\\twice\\inside.bin", 10);
+    d.tree.write_dense("C\\again\\twice\\inside.bin", 10);
     VolumeListing table(5, 77, true);
     add_entry(table, 16, 5, "Users", EntryType::Directory);
     add_entry(table, 17, 16, "me", EntryType::Directory);
@@ -512,7 +481,7 @@ TEST(SpaceTreeBuilder, FromTheDrivesTable)
 TEST(SpaceTreeBuilder, WithoutATableTheWalkAndWhy)
 {
     Drive d;
-    write_dense(d.tree, "C\\Users\\a.bin", 1000);
+    d.tree.write_dense("C\\Users\\a.bin", 1000);
     d.fake.whole_drive_refused = "the process is not elevated";
     SpaceTreeBuilder builder(d.fake);
     const auto walked = builder.build("C:\\Users");
