@@ -307,6 +307,13 @@ int CliApp::run_scan(const std::string& drive_option, const std::vector<std::str
     if (!resolve(cleaner, drive_option, keys, false))
         return 2;
     const std::string drive = cleaner.current_drive();
+    // Said once a drive, beside the output: how the large files were found.
+    cleaner.set_listing_sink([this](const std::string& root, bool from_table, const std::string& reason) {
+        err_ << "sorvane-cli: large files on " << root << ": "
+             << (from_table ? std::string("listed from the drive's master file table")
+                            : "walked (no table: " + shown(reason) + ")")
+             << "\n";
+    });
 
     json categories = json::array();
     double total_mb = 0;

@@ -289,3 +289,24 @@ TEST_F(CliUsageTest, TheDrivesTableWhereThereIsOne)
     const CliRun text = run({"usage", "C:\\Users"});
     EXPECT_EQ(text.out.rfind("listed by the walk (no table: the process is not elevated)", 0), 0u) << text.out;
 }
+
+// The large-file scan says beside its output, once a drive, whether the
+// drive's table or the walk found the files; the output itself is as ever.
+TEST_F(CliUsageTest, TheLargeFileScanSaysHowEachDriveWasListed)
+{
+    tree.write_file("C\\Users\\big.bin", 200u << 20);
+    fake.whole_drive_refused = "the process is not elevated";
+    const CliRun walked = run({"scan", "--json", "large_files"});
+    ASSERT_EQ(walked.status, 0) << walked.err;
+    EXPECT_EQ(json::parse(walked.out).at("total_count"), 1);
+    EXPECT_NE(walked.err.find("sorvane-cli: large files on C:\\: walked (no table: the process is not elevated)\n"),
+              std::string::npos)
+        << walked.err;
+
+    fake.whole_drive_refused.reset();
+    fake.whole_drive_from_disk = true;
+    const CliRun table = run({"scan", "large_files"});
+    ASSERT_EQ(table.status, 0) << table.err;
+    EXPECT_NE(table.out.find("C:\\Users\\big.bin"), std::string::npos) << table.out;
+    EXPECT_EQ(table.err, "sorvane-cli: large files on C:\\: listed from the drive's master file table\n");
+}
