@@ -153,6 +153,7 @@ int CliApp::run(int argc, char** argv)
     usage->add_option("--top", top, "Largest entries to show in each folder, the rest folded (default 20)")
         ->check(CLI::NonNegativeNumber);
     usage->add_option("--method", usage_options.method, "auto (the drive's table where it can), walk or mft");
+    usage->add_flag("--stats", usage_options.stats, "Say the tree's size in memory and the time it took")->group("");
     usage->add_option("path", usage_options.path, "A drive or a folder, e.g. C:\\ or C:\\Users")->required();
 
     std::string method = "auto";

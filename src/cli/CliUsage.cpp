@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <chrono>
 #include <ostream>
 
 namespace sorvane {
@@ -191,10 +192,17 @@ int run_usage(PlatformServices& platform, std::ostream& out, std::ostream& err, 
 
     SpaceTreeBuilder builder(platform);
     builder.set_method(method);
+    const auto start = std::chrono::steady_clock::now();
     const auto tree = builder.build(*where);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (!tree) {
         err << "sorvane-cli: " << PrintableText::escape(tree.error().text()) << "\n";
         return 1;
+    }
+    if (options.stats) {
+        err << "sorvane-cli: tree of " << tree->count() << " entries in " << tree->memory_bytes() << " bytes ("
+            << format_fixed(static_cast<double>(tree->memory_bytes()) / static_cast<double>(tree->count()), 1)
+            << " bytes an entry), built in " << format_fixed(seconds, 3) << " s\n";
     }
     const bool table = builder.used() == SpaceTreeBuilder::Method::Table;
     const UsageReport report(*tree, options);

@@ -22,6 +22,9 @@ struct UsageOptions {
     std::size_t top = 20;
     std::string method = "auto";
     bool json = false;
+    // For benchmarks (--stats, not in --help): one line on the error stream
+    // with the tree's entries, its memory and the time the build took.
+    bool stats = false;
 };
 
 int run_usage(PlatformServices& platform, std::ostream& out, std::ostream& err, const UsageOptions& options);
