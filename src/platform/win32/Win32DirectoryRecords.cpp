@@ -33,7 +33,9 @@ bool class_not_offered(DWORD error)
            error == ERROR_CALL_NOT_IMPLEMENTED || error == ERROR_INVALID_FUNCTION;
 }
 
-DirectoryRecord record_of(const FILE_ID_EXTD_DIR_INFO& r)
+// What every class of record carries alike.
+template <class Info>
+DirectoryRecord common_part(const Info& r)
 {
     DirectoryRecord out;
     out.name = std::wstring_view(r.FileName, r.FileNameLength / sizeof(WCHAR));
@@ -41,6 +43,12 @@ DirectoryRecord record_of(const FILE_ID_EXTD_DIR_INFO& r)
     out.end_of_file = quad(r.EndOfFile);
     out.allocation = quad(r.AllocationSize);
     out.last_write = filetime(r.LastWriteTime);
+    return out;
+}
+
+DirectoryRecord record_of(const FILE_ID_EXTD_DIR_INFO& r)
+{
+    DirectoryRecord out = common_part(r);
     out.reparse_tag = r.ReparsePointTag;
     out.has_id = true;
     // 128-bit IDs (ReFS); on NTFS the upper half is zero. The same halves as
@@ -52,12 +60,7 @@ DirectoryRecord record_of(const FILE_ID_EXTD_DIR_INFO& r)
 
 DirectoryRecord record_of(const FILE_ID_BOTH_DIR_INFO& r)
 {
-    DirectoryRecord out;
-    out.name = std::wstring_view(r.FileName, r.FileNameLength / sizeof(WCHAR));
-    out.attributes = r.FileAttributes;
-    out.end_of_file = quad(r.EndOfFile);
-    out.allocation = quad(r.AllocationSize);
-    out.last_write = filetime(r.LastWriteTime);
+    DirectoryRecord out = common_part(r);
     out.reparse_tag = r.EaSize;  // holds the tag for a reparse point
     out.has_id = true;
     out.id_low = quad(r.FileId);
@@ -66,12 +69,7 @@ DirectoryRecord record_of(const FILE_ID_BOTH_DIR_INFO& r)
 
 DirectoryRecord record_of(const FILE_FULL_DIR_INFO& r)
 {
-    DirectoryRecord out;
-    out.name = std::wstring_view(r.FileName, r.FileNameLength / sizeof(WCHAR));
-    out.attributes = r.FileAttributes;
-    out.end_of_file = quad(r.EndOfFile);
-    out.allocation = quad(r.AllocationSize);
-    out.last_write = filetime(r.LastWriteTime);
+    DirectoryRecord out = common_part(r);
     out.reparse_tag = r.EaSize;
     return out;
 }
