@@ -203,7 +203,13 @@ TEST_F(CliUsageTest, WhatCouldNotBeReadIsALowerBoundInTextAndJson)
 {
     tree.write_dense("C\\t\\readable\\a.bin", 4096);
     tree.write_dense("C\\t\\inner\\locked\\b.bin", 40960);
-    tree.write_dense("C\\t\\inner\\line\nbreak", 1);
+#ifdef _WIN32
+    // Windows takes no control character in a name; a direction control it does.
+    const std::string odd = "turn\xE2\x80\xAE" "d", shown = "turn\\u202Ed";
+#else
+    const std::string odd = "line\nbreak", shown = "line\\x0Abreak";
+#endif
+    tree.write_dense("C\\t\\inner\\" + odd, 1);
     fake.unlistable.insert("C:\\t\\inner\\locked");
 
     const json top = usage_json({"--depth", "3", "C:\\t"});
@@ -225,7 +231,7 @@ TEST_F(CliUsageTest, WhatCouldNotBeReadIsALowerBoundInTextAndJson)
     EXPECT_NE(text.out.find("\n    locked  ≥"), std::string::npos) << text.out;
     EXPECT_NE(text.out.find("  folder that could not be read\n"), std::string::npos) << text.out;
     // A name stays on its line.
-    EXPECT_NE(text.out.find("\n    line\\x0Abreak  "), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("\n    " + shown + "  "), std::string::npos) << text.out;
     EXPECT_EQ(text.out.rfind("listed by the walk", 0), 0u) << text.out;
 }
 
