@@ -179,6 +179,16 @@ ScanSummary DiskCleaner::find_large_files(const std::string& drive_letter, const
         drive = each;
         if (canceled())
             break;
+        std::vector<std::string> scan_paths;
+        for (const char* folder : kScanFolders) {
+            const std::string scan_path = WindowsPath::join(drive, folder);
+            if (is_directory(scan_path))
+                scan_paths.push_back(scan_path);
+        }
+        // A drive with none of the folders is not read at all: its table
+        // would be read for nothing.
+        if (scan_paths.empty())
+            continue;
         // The drive's own table, where the system allows it, saves walking
         // the user's folders; either way the same folders are weighed.
         const WholeDriveListing whole = platform_.list_whole_drive(drive, &scan_canceled_);
@@ -189,12 +199,9 @@ ScanSummary DiskCleaner::find_large_files(const std::string& drive_letter, const
         std::optional<VolumeListingChildren> table;
         if (whole.table)
             table.emplace(*whole.table);
-        for (const char* folder : kScanFolders) {
+        for (const std::string& scan_path : scan_paths) {
             if (canceled())
                 break;
-            const std::string scan_path = WindowsPath::join(drive, folder);
-            if (!is_directory(scan_path))
-                continue;
             if (table && weigh_from_table(platform_, *whole.table, *table, scan_path, weigh))
                 continue;
             walk.top_down(scan_path, [&](DirectoryWalk::Directory& dir) {

@@ -364,8 +364,10 @@ TEST_P(LargeFilesTest, EqualSizesKeepTheOrderOfFinding)
 TEST_P(LargeFilesTest, SaysOnceForEachDriveHowItWasListed)
 {
     add_drive('D');
+    add_drive('E');  // holds none of the folders: never read
     d.file("C:\\Users\\a\\big.bin", kBig);
     d.file("D:\\Documents\\big.bin", kBig);
+    d.file("E:\\Data\\big.bin", kBig);
     std::vector<std::string> told;
     cleaner().set_listing_sink([&](const std::string& drive, bool table, const std::string& reason) {
         told.push_back(drive + (table ? " table" : " walk: " + reason));
