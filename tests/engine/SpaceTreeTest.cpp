@@ -237,6 +237,10 @@ TEST(SpaceTree, ChildrenComeLargestOnDiskFirstAndTiesByName)
                            listed("big", EntryType::File, 8192),    listed("B", EntryType::File, 4096),
                            listed("e", EntryType::Directory, 0),    listed("huge-but-sparse", EntryType::File, 0)};
     p.listings["C:\\t"].back().size = 1ull << 40;  // a length with nothing held
+    DirEntry mount = listed("mnt", EntryType::Other, 0);
+    mount.mount_point = true;
+    p.listings["C:\\t"].push_back(mount);
+    p.listings["C:\\t"].push_back(listed("pipe", EntryType::Other, 0));
     p.listings["C:\\t\\dir"] = {listed("x", EntryType::File, 8192), listed("y", EntryType::File, 4096)};
     p.listings["C:\\t\\e"] = {};
     SpaceTreeBuilder builder(p);
@@ -246,8 +250,14 @@ TEST(SpaceTree, ChildrenComeLargestOnDiskFirstAndTiesByName)
 
     // A folder by everything in it; equal room by name, byte by byte; what
     // holds nothing last, a long sparse file among them.
-    const std::vector<std::string> expected = {"dir", "big", "B", "a", "b", "e", "huge-but-sparse", "lnk"};
+    const std::vector<std::string> expected = {"dir", "big", "B", "a", "b", "e", "huge-but-sparse", "lnk", "mnt",
+                                               "pipe"};
     EXPECT_EQ(child_names(*tree, SpaceTree::root()), expected);
+    EXPECT_EQ(tree->kind(find(*tree, "mnt")), Kind::MountPoint);
+    EXPECT_EQ(tree->kind(find(*tree, "pipe")), Kind::Other);
+    EXPECT_EQ(tree->kind(find(*tree, "lnk")), Kind::Link);
+    EXPECT_EQ(tree->files(SpaceTree::root()), 7u);
+    EXPECT_EQ(tree->folders(SpaceTree::root()), 2u);
     EXPECT_EQ(child_names(*tree, find(*tree, "dir")), (std::vector<std::string>{"x", "y"}));
     EXPECT_EQ(tree->allocated(SpaceTree::root()), 12288u + 8192u + 3 * 4096u);
     EXPECT_EQ(tree->logical(SpaceTree::root()), 12288u + 8192u + 3 * 4096u + (1ull << 40));
