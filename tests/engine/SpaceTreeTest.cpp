@@ -285,6 +285,16 @@ TEST(SpaceTree, AnUnreadableFolderMakesEveryFigureAboveItALowerBound)
     EXPECT_EQ(tree.files(SpaceTree::root()), 2u);
     EXPECT_EQ(tree.folders(SpaceTree::root()), 3u);
 
+    // A file whose size cannot be read is as unknown as a folder that
+    // cannot be listed: what holds it is a lower bound.
+    d.tree.write_dense("C\\top\\open\\unsized.bin", 9000);
+    d.fake.size_unreadable.insert("C:\\top\\open\\unsized.bin");
+    const SpaceTree unsized = d.build("top");
+    EXPECT_TRUE(unsized.partial(find(unsized, "open\\unsized.bin")));
+    EXPECT_TRUE(unsized.partial(find(unsized, "open")));
+    EXPECT_FALSE(unsized.partial(find(unsized, "open\\a.bin")));
+    EXPECT_EQ(unsized.logical(find(unsized, "open")), 3000u);
+
     // A root that cannot be listed is the whole tree, unreadable.
     d.fake.unlistable.insert("C:\\top");
     const SpaceTree alone = d.build("top");
