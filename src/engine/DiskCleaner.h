@@ -145,6 +145,24 @@ public:
     // empty-folder clean removes nothing.
     void set_empty_folders_found(const std::vector<std::string>& paths);
 
+    // One place where a category's clean removes files, resolved where it
+    // really lies now: a folder (or, for `item`, a single file), how far the
+    // clean reaches in it and which files it takes. `takes` is null for all
+    // files; it judges a file by name, size and time. With `as_now` an
+    // age rule (old downloads) is applied as it stands today; without it, a
+    // file that would go once old enough is taken too.
+    struct CleanedLocation {
+        enum class Reach { Entries, Tree, Item };
+        std::string key;   // the category
+        std::string path;  // resolved, Windows form
+        Reach reach = Reach::Tree;
+        std::function<bool(const DirEntry&)> takes;
+    };
+    // Every category's places, in table order; a place that is missing now
+    // is left out. What the cleans act on and what others are told they
+    // would act on come from this one list.
+    std::vector<CleanedLocation> cleaned_locations(bool as_now);
+
     // Every scan hands each item it counts to `sink`, in the scan's order,
     // until the sink is cleared. The items of a category add up to exactly
     // its count and bytes.
