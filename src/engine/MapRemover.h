@@ -15,7 +15,7 @@ namespace sorvane {
 // Moves what the user picked on the space map into the recycle bin, file by
 // file, exactly as the size tree saw it. Right before each move the file is
 // looked at again without following anything: still a regular file, of the
-// size and modification time the tree holds; anything else (gone, changed,
+// size and modification time (to the second) the tree holds; anything else (gone, changed,
 // made a link, a folder now) stays. A folder goes once its files have gone
 // and it is empty; one that still holds something (a link, a mount point,
 // a file that stayed) stays with what it holds. Every removal passes

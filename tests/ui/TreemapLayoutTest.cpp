@@ -26,7 +26,7 @@ HandBuiltTree generated_tree(std::uint32_t seed, int folders, int files_per_fold
     };
     std::vector<TreemapSource::Entry> dirs{0};
     for (int f = 0; f < folders; ++f)
-        dirs.push_back(tree.add(dirs[next() % dirs.size()], next() % 3 == 0 ? 4096 : 0));
+        dirs.push_back(tree.add(dirs[next() % dirs.size()], next() % 3 == 0 ? 4096 : 0, {}, SpaceMapTree::Kind::Folder));
     for (TreemapSource::Entry dir : dirs) {
         const int n = static_cast<int>(next() % (2 * files_per_folder + 1));
         for (int i = 0; i < n; ++i) {
@@ -179,7 +179,7 @@ void TreemapLayoutTest::the_papers_example_is_squarified()
 void TreemapLayoutTest::a_tile_under_a_pixel_stays_with_its_folder()
 {
     HandBuiltTree tree;
-    const auto folder = tree.add(0, 0);
+    const auto folder = tree.add_folder(0, "d");
     tree.add_files(folder, {500000, 499990});
     const auto tiny = tree.add_files(folder, {4, 3, 3});  // a tenth of a pixel each at 100 x 100
     const TreemapLayout layout = TreemapLayout::build(tree, 0, 100, 100);
@@ -193,7 +193,7 @@ void TreemapLayoutTest::a_tile_under_a_pixel_stays_with_its_folder()
 
     // Where the small ones add up to more than a pixel, the folder keeps it.
     HandBuiltTree many;
-    const auto dir = many.add(0, 0);
+    const auto dir = many.add_folder(0, "d");
     many.add(dir, 900000);
     for (int i = 0; i < 1000; ++i)
         many.add(dir, 50);  // half a pixel each, a twentieth of the area together
@@ -257,7 +257,7 @@ void TreemapLayoutTest::a_chain_deeper_than_a_stack_is_laid_out()
     HandBuiltTree tree;
     TreemapSource::Entry e = 0;
     for (int i = 0; i < 200000; ++i)
-        e = tree.add(e, 0);
+        e = tree.add_folder(e, "d");
     tree.add(e, 1000);
     const TreemapLayout layout = TreemapLayout::build(tree, 0, 64, 64);
     QCOMPARE(int(layout.tiles().size()), 200002);

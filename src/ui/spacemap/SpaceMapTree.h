@@ -3,6 +3,7 @@
 #include "FileTime.h"
 #include "TreemapSource.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -20,6 +21,8 @@ class SpaceMapTree : public TreemapSource {
 public:
     enum class Kind { File, Folder, Link, MountPoint, Other, UnreadableFolder };
 
+    // Every index below this is an entry (removed ones included).
+    virtual std::size_t entry_count() const = 0;
     virtual Entry root() const = 0;
     virtual bool has_parent(Entry entry) const = 0;
     virtual Entry parent(Entry entry) const = 0;  // only where has_parent
