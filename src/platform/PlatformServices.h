@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FileIdentity.h"
 #include "FileTime.h"
 #include "Result.h"
 
@@ -45,6 +46,20 @@ struct DirEntry {
     // and it takes no room here. Windows sets the attributes that say so;
     // the Linux stand-in has no such files and always leaves it false.
     bool content_remote = false;
+    // With details, from the listing itself as well (never a query per
+    // entry): the bytes the file system holds for a file or a folder's own
+    // listing (its clusters or blocks; a sparse file's holes and a cloud
+    // placeholder's content take none), and the file's identity, which all
+    // its names (hard links) share. `links`: how many names the file has,
+    // 0 where the listing cannot tell (Windows').
+    std::uint64_t allocated = 0;
+    bool identity_known = false;
+    FileIdentity identity;
+    std::uint32_t links = 0;
+    // Another volume or drive is mounted here: a leaf the walk never enters
+    // (type Other on the Linux stand-in, Link on Windows). Set with or
+    // without details.
+    bool mount_point = false;
 };
 
 struct FileInfo {
