@@ -36,8 +36,8 @@ void SpaceMapDrawing::add_figures(const SpaceMapTree& tree, const Request& reque
             if (tree.kind(e) != SpaceMapTree::Kind::File)
                 continue;
             const std::uint64_t bytes = tree.size(e);
-            const auto group = groups && e < groups->size() ? (*groups)[e] : FileTypeGroups::Other;
-            frame.group_bytes[group < FileTypeGroups::kCount ? group : FileTypeGroups::Other] += bytes;
+            const std::uint8_t group = groups && e < groups->size() ? (*groups)[e] : std::uint8_t{FileTypeGroups::Other};
+            frame.group_bytes[group < FileTypeGroups::kCount ? group : std::uint8_t{FileTypeGroups::Other}] += bytes;
             if (cleanable && e < cleanable->size() && (*cleanable)[e] != 0)
                 frame.cleanable_bytes += bytes;
             continue;
