@@ -23,6 +23,7 @@ SpaceMapFrame SpaceMapDrawing::draw(const SpaceMapTree& tree, const Request& req
 void SpaceMapDrawing::add_figures(const SpaceMapTree& tree, const Request& request, SpaceMapFrame& frame)
 {
     frame.total_bytes = tree.size(request.root);
+    frame.cleanable_counted = request.cleanable != nullptr;
     const std::vector<std::uint8_t>* groups = request.groups.get();
     const std::vector<std::uint8_t>* cleanable = request.cleanable.get();
     // Every file below, not only those drawn: the legend's shares are of the

@@ -21,6 +21,7 @@ struct SpaceMapFrame {
     std::array<std::uint64_t, FileTypeGroups::kCount> group_bytes{};
     // On-disk bytes of the files below the root that a category's clean takes.
     std::uint64_t cleanable_bytes = 0;
+    bool cleanable_counted = false;  // drawn with the cleanable places known
     std::uint64_t total_bytes = 0;
 };
 

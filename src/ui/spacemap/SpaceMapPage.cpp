@@ -288,6 +288,7 @@ QWidget* SpaceMapPage::create_actions()
 void SpaceMapPage::connect_view_and_list()
 {
     connect(view_, &SpaceMapView::resized, this, [this] { redraw_timer_->start(); });
+    connect(breadcrumbs_, &SpaceBreadcrumbs::folder_chosen, this, &SpaceMapPage::zoom_to);
     connect(view_, &SpaceMapView::clicked, this, &SpaceMapPage::select);
     connect(view_, &SpaceMapView::double_clicked, this, &SpaceMapPage::zoom_to);
     connect(view_, &SpaceMapView::context_menu_requested, this,
@@ -577,7 +578,7 @@ void SpaceMapPage::mark_cleanable_places()
 void SpaceMapPage::update_cleanable_label()
 {
     const auto& frame = view_->frame();
-    if (!mark_box_->isChecked() || !frame || !marks_) {
+    if (!mark_box_->isChecked() || !frame || !frame->cleanable_counted) {
         if (!marking_)
             cleanable_label_->clear();
         return;
