@@ -366,10 +366,11 @@ void SpaceMapPageTest::enter_and_escape_in_the_confirmation_move_nothing()
     });
     press_in_next_box(key);
     page.remove_selected();
-    QVERIFY(asked);
     QVERIFY(!page.busy());
+    QTest::qWait(100);
     QVERIFY(d.exists("C:\\Users\\me\\Videos\\film.mp4"));
     QVERIFY(d.fake.recycle_bin_items->empty());
+    QVERIFY(asked);  // and the box had No as its default
 }
 
 QTEST_MAIN(SpaceMapPageTest)

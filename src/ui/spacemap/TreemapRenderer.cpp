@@ -125,6 +125,9 @@ void TreemapRenderer::write_names(QImage& image, const TreemapLayout& layout, co
     painter.setFont(font);
     const QFontMetrics metrics(font);
     int written = 0;
+    // Nested folders share their top-left corner: the outermost one's name
+    // is written there, and nothing over a name already written.
+    std::vector<QRect> taken;
     const auto& tiles = layout.tiles();
     // Largest first, in pre-order: the top folders and the big files get
     // their names before the cap is reached.
@@ -144,6 +147,10 @@ void TreemapRenderer::write_names(QImage& image, const TreemapLayout& layout, co
         if (text.isEmpty() || text == QStringLiteral("…"))
             continue;
         const int flags = folder ? Qt::AlignLeft | Qt::AlignTop : Qt::AlignCenter;
+        const QRect used = metrics.boundingRect(box, flags, text).adjusted(-1, -1, 2, 2);
+        if (std::any_of(taken.begin(), taken.end(), [&used](const QRect& r) { return r.intersects(used); }))
+            continue;
+        taken.push_back(used);
         painter.setPen(QColor(0, 0, 0, 170));
         painter.drawText(box.translated(1, 1), flags, text);
         painter.setPen(QColor(0xff, 0xff, 0xff));
