@@ -55,6 +55,7 @@ public:
     std::uint64_t size(Entry e) const override { return node(e).total; }
     std::uint32_t child_count(Entry e) const override { return static_cast<std::uint32_t>(node(e).children.size()); }
     Entry child(Entry e, std::uint32_t i) const override { return node(e).children[i]; }
+    const Entry* children(Entry e) const override { return node(e).children.data(); }
 
     // --- SpaceMapTree --------------------------------------------------------------
     std::size_t entry_count() const override { return nodes_.size(); }

@@ -16,36 +16,15 @@ SpaceMapFrame SpaceMapDrawing::draw(const SpaceMapTree& tree, const Request& req
     if (request.with_names)
         look.name = [&tree](TreemapSource::Entry e) { return QString::fromStdString(tree.name(e)); };
     frame.image = TreemapRenderer::render(frame.layout, look);
-    add_figures(tree, request, frame);
-    return frame;
-}
-
-void SpaceMapDrawing::add_figures(const SpaceMapTree& tree, const Request& request, SpaceMapFrame& frame)
-{
     frame.total_bytes = tree.size(request.root);
-    frame.cleanable_counted = request.cleanable != nullptr;
-    const std::vector<std::uint8_t>* groups = request.groups.get();
-    const std::vector<std::uint8_t>* cleanable = request.cleanable.get();
-    // Every file below, not only those drawn: the legend's shares are of the
-    // folder's bytes, however small the files.
-    std::vector<TreemapSource::Entry> stack{request.root};
-    while (!stack.empty()) {
-        const TreemapSource::Entry e = stack.back();
-        stack.pop_back();
-        const std::uint32_t n = tree.child_count(e);
-        if (n == 0) {
-            if (tree.kind(e) != SpaceMapTree::Kind::File)
-                continue;
-            const std::uint64_t bytes = tree.size(e);
-            const std::uint8_t group = groups && e < groups->size() ? (*groups)[e] : std::uint8_t{FileTypeGroups::Other};
-            frame.group_bytes[group < FileTypeGroups::kCount ? group : std::uint8_t{FileTypeGroups::Other}] += bytes;
-            if (cleanable && e < cleanable->size() && (*cleanable)[e] != 0)
-                frame.cleanable_bytes += bytes;
-            continue;
+    if (request.figures) {
+        if (const auto sums = request.figures->of(request.root)) {
+            frame.group_bytes = sums->group_bytes;
+            frame.cleanable_bytes = sums->cleanable_bytes;
         }
-        for (std::uint32_t i = 0; i < n; ++i)
-            stack.push_back(tree.child(e, i));
+        frame.cleanable_counted = request.figures->counts_cleanable();
     }
+    return frame;
 }
 
 std::vector<std::uint8_t> SpaceMapDrawing::groups_of(const SpaceMapTree& tree)

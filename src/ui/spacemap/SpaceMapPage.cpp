@@ -381,6 +381,7 @@ void SpaceMapPage::show_tree(std::shared_ptr<SpaceMapTree> tree)
     selected_.reset();
     groups_.reset();
     marks_.reset();
+    figures_.reset();
     removed_entries_.clear();
     view_->set_selected(std::nullopt);
     view_->set_frame(nullptr);
@@ -400,10 +401,32 @@ void SpaceMapPage::prepare_tree()
     std::shared_ptr<const SpaceMapTree> tree = tree_;
     worker_->post([this, tree] {
         auto groups = std::make_shared<const std::vector<std::uint8_t>>(SpaceMapDrawing::groups_of(*tree));
-        QMetaObject::invokeMethod(this, [this, groups, tree] {
+        auto figures = std::make_shared<const SpaceMapFigures>(SpaceMapFigures::count(*tree, *groups, nullptr));
+        QMetaObject::invokeMethod(this, [this, groups, figures, tree] {
             if (tree != tree_)
                 return;
             groups_ = groups;
+            if (!figures_)  // the marking may have counted already
+                figures_ = figures;
+            request_drawing();
+        }, Qt::QueuedConnection);
+    });
+}
+
+void SpaceMapPage::recount_figures()
+{
+    if (!tree_ || !groups_)
+        return;
+    std::shared_ptr<const SpaceMapTree> tree = tree_;
+    auto groups = groups_;
+    auto marks = marks_;
+    worker_->post([this, tree, groups, marks] {
+        auto figures = std::make_shared<const SpaceMapFigures>(
+            SpaceMapFigures::count(*tree, *groups, marks ? &marks->by_entry : nullptr));
+        QMetaObject::invokeMethod(this, [this, figures, tree, marks] {
+            if (tree != tree_ || marks != marks_)
+                return;  // counted for a state that has gone meanwhile
+            figures_ = figures;
             request_drawing();
         }, Qt::QueuedConnection);
     });
@@ -426,6 +449,7 @@ void SpaceMapPage::request_drawing()
     request.size = view_->size();
     request.tint_cleanable = mark_box_->isChecked();
     request.groups = groups_;
+    request.figures = figures_;
     if (marks_)
         request.cleanable = std::shared_ptr<const std::vector<std::uint8_t>>(marks_, &marks_->by_entry);
     std::shared_ptr<const SpaceMapTree> tree = tree_;
@@ -458,12 +482,14 @@ void SpaceMapPage::zoom_to(Entry folder)
 {
     if (!tree_ || folder >= tree_->entry_count() || tree_->removed(folder) || tree_->kind(folder) != Kind::Folder)
         return;
-    folder_ = folder;
-    if (selected_ && tree_->has_parent(*selected_) && tree_->parent(*selected_) == folder) {
-        // still a row of the new list
-    } else {
-        selected_.reset();
+    // Going down: the folder's part of the picture at once, stretched.
+    if (const auto& shown = view_->frame(); shown && shown->root == folder_) {
+        if (const auto tile = shown->layout.tile_of(folder))
+            view_->preview_tile(*tile);
     }
+    folder_ = folder;
+    if (!(selected_ && tree_->has_parent(*selected_) && tree_->parent(*selected_) == folder))
+        selected_.reset();  // no longer a row of the list
     view_->set_selected(selected_);
     model_->show_folder(tree_, folder_);
     breadcrumbs_->show_path(tree_.get(), folder_);
@@ -570,7 +596,7 @@ void SpaceMapPage::mark_cleanable_places()
                 return;
             marks_ = marks;
             update_actions();
-            request_drawing();
+            recount_figures();
         }, Qt::QueuedConnection);
     });
 }
@@ -705,7 +731,7 @@ void SpaceMapPage::apply_removals_when_idle()
     breadcrumbs_->show_path(tree_.get(), folder_);
     sync_list_selection();
     update_actions();
-    request_drawing();
+    recount_figures();
 }
 
 }  // namespace sorvane

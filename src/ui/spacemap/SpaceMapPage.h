@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CleanableMarker.h"
+#include "SpaceMapFigures.h"
 #include "SpaceMapFrame.h"
 #include "SpaceMapTree.h"
 
@@ -105,6 +106,9 @@ private:
     void request_drawing();
     void show_frame(std::shared_ptr<const SpaceMapFrame> frame, const SpaceMapTree* for_tree);
     void prepare_tree();
+    // Counts the legend's and the cleanable figures again (after a scan, the
+    // marking, a removal), then draws.
+    void recount_figures();
     void mark_cleanable_places();
     void update_actions();
     void update_cleanable_label();
@@ -156,6 +160,7 @@ private:
     std::optional<Entry> selected_;
     std::shared_ptr<const std::vector<std::uint8_t>> groups_;
     std::shared_ptr<const CleanableMarker::Marks> marks_;
+    std::shared_ptr<const SpaceMapFigures> figures_;
     bool marking_ = false;
     std::vector<Entry> removed_entries_;  // gone from the disk, not yet from the tree
     std::uint64_t freed_bytes_ = 0;

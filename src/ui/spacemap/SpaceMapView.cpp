@@ -21,6 +21,17 @@ SpaceMapView::SpaceMapView(QWidget* parent) : QWidget(parent)
 void SpaceMapView::set_frame(std::shared_ptr<const SpaceMapFrame> frame)
 {
     frame_ = std::move(frame);
+    preview_.reset();
+    update();
+}
+
+void SpaceMapView::preview_tile(std::uint32_t tile)
+{
+    if (!frame_ || tile >= frame_->layout.tiles().size())
+        return;
+    const TreemapTile& t = frame_->layout.tiles()[tile];
+    preview_ = QRect(QPoint(t.px0(), t.py0()), QPoint(t.px1() - 1, t.py1() - 1));
+    hovered_.reset();
     update();
 }
 
@@ -48,7 +59,7 @@ QPoint SpaceMapView::to_layout(const QPoint& point) const
 
 std::optional<std::uint32_t> SpaceMapView::tile_at(const QPoint& point) const
 {
-    if (!frame_ || frame_->layout.empty())
+    if (!frame_ || frame_->layout.empty() || preview_)
         return std::nullopt;
     const QPoint p = to_layout(point);
     return frame_->layout.tile_at(p.x(), p.y());
@@ -104,6 +115,10 @@ void SpaceMapView::paintEvent(QPaintEvent*)
         painter.fillRect(rect(), QColor(theme::kCardSurface));
         painter.setPen(QColor(theme::kGrey666));
         painter.drawText(rect(), Qt::AlignCenter | Qt::TextWordWrap, placeholder_);
+        return;
+    }
+    if (preview_) {
+        painter.drawImage(QRect(QPoint(0, 0), size()), frame_->image, *preview_);
         return;
     }
     painter.drawImage(QRect(QPoint(0, 0), size()), frame_->image);

@@ -21,6 +21,10 @@ public:
     explicit SpaceMapView(QWidget* parent = nullptr);
 
     void set_frame(std::shared_ptr<const SpaceMapFrame> frame);
+    // Until the next frame: the part of the shown image where a folder's
+    // tile lies, stretched over the whole view (a zoom shows at once what
+    // it will show, then the new drawing). The pointer finds nothing meanwhile.
+    void preview_tile(std::uint32_t tile);
     const std::shared_ptr<const SpaceMapFrame>& frame() const { return frame_; }
     void set_selected(std::optional<Entry> entry);
     std::optional<Entry> selected() const { return selected_; }
@@ -58,6 +62,7 @@ private:
     void frame_tile(QPainter& painter, std::optional<Entry> entry, const QColor& color, int width) const;
 
     std::shared_ptr<const SpaceMapFrame> frame_;
+    std::optional<QRect> preview_;  // in the image's pixels
     std::optional<Entry> selected_;
     std::optional<Entry> hovered_;
     std::function<QString(Entry)> tooltip_text_;

@@ -18,6 +18,7 @@ public:
         return tree_.is_folder(e) ? static_cast<std::uint32_t>(tree_.children(e).size()) : 0;
     }
     Entry child(Entry e, std::uint32_t i) const override { return tree_.children(e)[i]; }
+    const Entry* children(Entry e) const override { return tree_.is_folder(e) ? tree_.children(e).begin() : nullptr; }
 
     std::size_t entry_count() const override { return tree_.count(); }
     Entry root() const override { return SpaceTree::root(); }

@@ -16,9 +16,28 @@ double worst_ratio(double largest, double smallest, double sum, double side)
     return std::max(side2 * largest / sum2, sum2 / (side2 * smallest));
 }
 
+// The ridge's height at each depth, worked out once: below 64 levels it is
+// too flat to see.
+struct RidgeHeights {
+    double at[64];
+    RidgeHeights()
+    {
+        double h = TreemapLayout::kRidgeHeight;
+        for (double& a : at) {
+            a = h;
+            h *= TreemapLayout::kRidgeFalloff;
+        }
+    }
+    double operator()(int depth) const { return depth < 64 ? at[depth] : 0.0; }
+};
+
+const RidgeHeights kRidgeHeights;
+
+// Half a pixel rounds up. Edges are never negative, so no library call is
+// needed for it: this runs for every tile drawn and every tile looked at.
 int edge_pixel(float edge)
 {
-    return static_cast<int>(std::lround(edge));
+    return static_cast<int>(edge + 0.5f);
 }
 
 // One parabolic ridge across [lo, hi] of height h: its coefficients are
@@ -57,8 +76,8 @@ TreemapLayout TreemapLayout::build(const TreemapSource& source, TreemapSource::E
 
     // Depth first with a stack of our own: a chain of folders can be deeper
     // than a thread's stack would allow.
-    std::vector<Pending> stack;
-    std::vector<Pending> row_tiles;
+    Scratch scratch;
+    std::vector<Pending>& stack = scratch.stack;
     stack.push_back(Pending{0, 0, static_cast<double>(width), static_cast<double>(height), root, TreemapTile::kNone,
                             0, false});
     while (!stack.empty()) {
@@ -66,7 +85,7 @@ TreemapLayout TreemapLayout::build(const TreemapSource& source, TreemapSource::E
         stack.pop_back();
         const std::uint32_t tile = layout.add_tile(next);
         if (!next.remainder && source.child_count(next.entry) > 0)
-            layout.lay_out_children(source, tile, scale, stack, row_tiles);
+            layout.lay_out_children(source, tile, scale, scratch);
     }
     // Each tile's subtree ends where its last descendant's does.
     auto& tiles = layout.tiles_;
@@ -95,7 +114,7 @@ std::uint32_t TreemapLayout::add_tile(const Pending& p)
         t.ay = up.ay;
         t.by = up.by;
     }
-    const double h = kRidgeHeight * std::pow(kRidgeFalloff, p.depth);
+    const double h = kRidgeHeights(p.depth);
     add_ridge(p.x0, p.x1, h, t.ax, t.bx);
     add_ridge(p.y0, p.y1, h, t.ay, t.by);
     const auto index = static_cast<std::uint32_t>(tiles_.size());
@@ -104,21 +123,38 @@ std::uint32_t TreemapLayout::add_tile(const Pending& p)
     return index;
 }
 
-void TreemapLayout::lay_out_children(const TreemapSource& source, std::uint32_t tile, double scale,
-                                     std::vector<Pending>& stack, std::vector<Pending>& row_tiles)
+void TreemapLayout::lay_out_children(const TreemapSource& source, std::uint32_t tile, double scale, Scratch& scratch)
 {
+    std::vector<Pending>& stack = scratch.stack;
+    std::vector<Pending>& row_tiles = scratch.row_tiles;
+    std::vector<TreemapSource::Entry>& children = scratch.children;
+    std::vector<double>& areas = scratch.areas;
     const TreemapTile parent = tiles_[tile];
     // The space still free, from the parent's stored edges: the outer edges
     // of the children are then exactly the parent's.
     double x0 = parent.x0, y0 = parent.y0, x1 = parent.x1, y1 = parent.y1;
     const auto depth = static_cast<std::uint16_t>(std::min<int>(parent.depth + 1, 0xffff));
     const std::uint32_t n = source.child_count(parent.entry);
-    const auto area_of = [&](std::uint32_t i) { return static_cast<double>(source.size(source.child(parent.entry, i))) * scale; };
+    const TreemapSource::Entry* all = source.children(parent.entry);
+    // Each child is asked for once; the list ends at the first one under a
+    // pixel, since all that follow are smaller still.
+    children.clear();
+    areas.clear();
+    for (std::uint32_t i = 0; i < n; ++i) {
+        const TreemapSource::Entry c = all[i];
+        const double a = static_cast<double>(source.size(c)) * scale;
+        if (a < 1)
+            break;
+        children.push_back(c);
+        areas.push_back(a);
+    }
+    const auto drawable = static_cast<std::uint32_t>(children.size());
+    const auto area_of = [&](std::uint32_t i) { return i < drawable ? areas[i] : 0.0; };
 
     row_tiles.clear();
     std::uint32_t i = 0;
-    double first = i < n ? area_of(0) : 0;
-    while (i < n && first >= 1) {
+    double first = area_of(0);
+    while (i < drawable) {
         const double w = x1 - x0, h = y1 - y0;
         const double side = std::min(w, h);
         if (side <= 0)
@@ -127,7 +163,7 @@ void TreemapLayout::lay_out_children(const TreemapSource& source, std::uint32_t 
         double sum = first;
         double worst = worst_ratio(first, first, sum, side);
         std::uint32_t j = i + 1;
-        double next = j < n ? area_of(j) : 0;
+        double next = area_of(j);
         while (next >= 1) {
             const double with_next = worst_ratio(first, next, sum + next, side);
             if (with_next > worst)
@@ -135,7 +171,7 @@ void TreemapLayout::lay_out_children(const TreemapSource& source, std::uint32_t 
             worst = with_next;
             sum += next;
             ++j;
-            next = j < n ? area_of(j) : 0;
+            next = area_of(j);
         }
         // When nothing drawable follows and what is left is under a pixel,
         // the row reaches the far edge: no sliver of rounding is left over.
@@ -146,7 +182,7 @@ void TreemapLayout::lay_out_children(const TreemapSource& source, std::uint32_t 
             double y = y0;
             for (std::uint32_t k = i; k < j; ++k) {
                 const double bottom = k + 1 == j ? y1 : std::min(y1, y + area_of(k) / (sum / h));
-                row_tiles.push_back(Pending{x0, y, edge, bottom, source.child(parent.entry, k), tile, depth, false});
+                row_tiles.push_back(Pending{x0, y, edge, bottom, children[k], tile, depth, false});
                 y = bottom;
             }
             x0 = edge;
@@ -156,7 +192,7 @@ void TreemapLayout::lay_out_children(const TreemapSource& source, std::uint32_t 
             double x = x0;
             for (std::uint32_t k = i; k < j; ++k) {
                 const double right = k + 1 == j ? x1 : std::min(x1, x + area_of(k) / (sum / w));
-                row_tiles.push_back(Pending{x, y0, right, edge, source.child(parent.entry, k), tile, depth, false});
+                row_tiles.push_back(Pending{x, y0, right, edge, children[k], tile, depth, false});
                 x = right;
             }
             y0 = edge;

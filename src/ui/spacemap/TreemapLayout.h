@@ -76,9 +76,16 @@ private:
         bool remainder;
     };
 
+    // Buffers kept across folders, so that a layout allocates little.
+    struct Scratch {
+        std::vector<Pending> stack;
+        std::vector<Pending> row_tiles;
+        std::vector<TreemapSource::Entry> children;
+        std::vector<double> areas;
+    };
+
     std::uint32_t add_tile(const Pending& p);
-    void lay_out_children(const TreemapSource& source, std::uint32_t tile, double scale,
-                          std::vector<Pending>& stack, std::vector<Pending>& row_tiles);
+    void lay_out_children(const TreemapSource& source, std::uint32_t tile, double scale, Scratch& scratch);
 
     std::vector<TreemapTile> tiles_;
     int width_ = 0;

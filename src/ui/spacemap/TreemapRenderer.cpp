@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace sorvane {
 
@@ -18,6 +19,18 @@ namespace {
 constexpr double kLightX = -1.0 / 10.247;
 constexpr double kLightY = -2.0 / 10.247;
 constexpr double kLightZ = 10.0 / 10.247;
+
+// 1 / sqrt(v) for v >= 1, to a thousandth: the shading needs no more, and a
+// division and a square root per pixel cost more than the rest of it.
+float inverse_sqrt(float v)
+{
+    std::uint32_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    bits = 0x5f3759dfu - (bits >> 1);
+    float r;
+    std::memcpy(&r, &bits, sizeof r);
+    return r * (1.5f - 0.5f * v * r * r);
+}
 
 // Cleanable areas are hatched in the accent colour, so that the colour of
 // the file type still shows between the stripes.
@@ -33,14 +46,6 @@ constexpr int kMaxNames = 600;
 // A folder's frame only where it is large enough not to swamp its content.
 constexpr int kMinFramedSide = 6;
 
-std::uint32_t scaled(std::uint32_t rgb, double k)
-{
-    const auto channel = [k](std::uint32_t c) {
-        return static_cast<std::uint32_t>(std::min(255.0, c * k + 0.5));
-    };
-    return 0xff000000u | channel((rgb >> 16) & 0xff) << 16 | channel((rgb >> 8) & 0xff) << 8 | channel(rgb & 0xff);
-}
-
 }  // namespace
 
 double TreemapRenderer::light(const TreemapTile& t, double x, double y)
@@ -55,6 +60,10 @@ QImage TreemapRenderer::render(const TreemapLayout& layout, const Look& look)
 {
     QImage image(std::max(layout.width(), 1), std::max(layout.height(), 1), QImage::Format_RGB32);
     image.fill(QColor(0x0d, 0x0d, 0x0d));
+    // The image's rows straight from its buffer, taken once: scanLine() and
+    // bits() check for a shared copy at every call, and most tiles are a
+    // few pixels.
+    const Pixels pixels{image.bits(), image.bytesPerLine(), image.width(), image.height()};
     const auto& tiles = layout.tiles();
     for (std::uint32_t i = 0; i < tiles.size(); ++i) {
         if (!layout.is_leaf(i))
@@ -65,7 +74,7 @@ QImage TreemapRenderer::render(const TreemapLayout& layout, const Look& look)
             group = static_cast<FileTypeGroups::Group>((*look.groups)[tile.entry]);
         const bool hatched = look.tint_cleanable && look.cleanable && tile.entry < look.cleanable->size() &&
                              (*look.cleanable)[tile.entry] != 0;
-        shade_tile(image, tile, FileTypeGroups::rgb(group), hatched);
+        shade_tile(pixels, tile, FileTypeGroups::rgb(group), hatched);
     }
     frame_folders(image, layout);
     if (look.name)
@@ -73,17 +82,39 @@ QImage TreemapRenderer::render(const TreemapLayout& layout, const Look& look)
     return image;
 }
 
-void TreemapRenderer::shade_tile(QImage& image, const TreemapTile& tile, std::uint32_t rgb, bool hatched)
+void TreemapRenderer::shade_tile(const Pixels& image, const TreemapTile& tile, std::uint32_t rgb, bool hatched)
 {
-    const int x0 = std::max(tile.px0(), 0), x1 = std::min(tile.px1(), image.width());
-    const int y0 = std::max(tile.py0(), 0), y1 = std::min(tile.py1(), image.height());
+    const int x0 = std::max(tile.px0(), 0), x1 = std::min(tile.px1(), image.width);
+    const int y0 = std::max(tile.py0(), 0), y1 = std::min(tile.py1(), image.height);
+    if (x0 >= x1 || y0 >= y1)
+        return;
+    // light() per pixel in single precision, what depends on the row alone
+    // out of the inner loop: a million tiles' worth of pixels is the bulk
+    // of a drawing.
+    const float lx = static_cast<float>(kLightX), ly = static_cast<float>(kLightY), lz = static_cast<float>(kLightZ);
+    const float ambient = static_cast<float>(kAmbient), diffuse = static_cast<float>(kDiffuse);
+    // Brightness in 1/256 steps times each channel, in integers: one
+    // conversion a pixel instead of three.
+    const std::uint32_t colour[2][3] = {
+        {(rgb >> 16) & 0xff, (rgb >> 8) & 0xff, rgb & 0xff},
+        {(kTint >> 16) & 0xff, (kTint >> 8) & 0xff, kTint & 0xff},
+    };
+    const auto channel = [](std::uint32_t c, std::uint32_t k256) {
+        const std::uint32_t v = (c * k256 + 128) >> 8;
+        return v > 255 ? 255u : v;
+    };
     for (int y = y0; y < y1; ++y) {
-        auto* line = reinterpret_cast<std::uint32_t*>(image.scanLine(y));
-        const double cy = y + 0.5;
+        std::uint32_t* const line = image.row(y);
+        const float ny = -(2 * tile.ay * (y + 0.5f) + tile.by);
+        const float row_light = ny * ly + lz;
+        const float row_norm = ny * ny + 1;
         for (int x = x0; x < x1; ++x) {
-            const double k = light(tile, x + 0.5, cy);
-            const bool stripe = hatched && (x + y) % kHatchPeriod < kHatchWidth;
-            line[x] = scaled(stripe ? kTint : rgb, k);
+            const float nx = -(2 * tile.ax * (x + 0.5f) + tile.bx);
+            const float cosine = (nx * lx + row_light) * inverse_sqrt(nx * nx + row_norm);
+            const float k = ambient + diffuse * (cosine > 0 ? cosine : 0.0f);
+            const auto k256 = static_cast<std::uint32_t>(k * 256.0f);
+            const std::uint32_t* c = colour[hatched && (x + y) % kHatchPeriod < kHatchWidth];
+            line[x] = 0xff000000u | channel(c[0], k256) << 16 | channel(c[1], k256) << 8 | channel(c[2], k256);
         }
     }
 }

@@ -40,7 +40,14 @@ public:
     static double light(const TreemapTile& tile, double x, double y);
 
 private:
-    static void shade_tile(QImage& image, const TreemapTile& tile, std::uint32_t rgb, bool hatched);
+    struct Pixels {
+        uchar* bits;
+        qsizetype stride;
+        int width, height;
+        std::uint32_t* row(int y) const { return reinterpret_cast<std::uint32_t*>(bits + y * stride); }
+    };
+
+    static void shade_tile(const Pixels& image, const TreemapTile& tile, std::uint32_t rgb, bool hatched);
     static void frame_folders(QImage& image, const TreemapLayout& layout);
     static void write_names(QImage& image, const TreemapLayout& layout, const Look& look);
 };

@@ -19,6 +19,9 @@ public:
     // The children in descending size: the layout stops at the first one too
     // small to draw, and so leaves out all that follow.
     virtual Entry child(Entry entry, std::uint32_t position) const = 0;
+    // All of them at once, child_count() in a row: one call a folder where
+    // the layout would otherwise make one a child.
+    virtual const Entry* children(Entry entry) const = 0;
 };
 
 }  // namespace sorvane
