@@ -33,6 +33,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <unordered_set>
+
 namespace sorvane {
 
 namespace {
@@ -314,7 +316,7 @@ void SpaceMapPage::connect_view_and_list()
 
 bool SpaceMapPage::busy() const
 {
-    return scan_thread_ != nullptr || removing_;
+    return scan_thread_ != nullptr || removing_ || updating_tree_ || !removed_entries_.empty();
 }
 
 QPushButton* SpaceMapPage::scan_button() const { return scan_button_; }
@@ -480,7 +482,7 @@ void SpaceMapPage::show_frame(std::shared_ptr<const SpaceMapFrame> frame, const 
 
 void SpaceMapPage::zoom_to(Entry folder)
 {
-    if (!tree_ || folder >= tree_->entry_count() || tree_->removed(folder) || tree_->kind(folder) != Kind::Folder)
+    if (!tree_ || updating_tree_ || folder >= tree_->entry_count() || tree_->removed(folder) || tree_->kind(folder) != Kind::Folder)
         return;
     // Going down: the folder's part of the picture at once, stretched.
     if (const auto& shown = view_->frame(); shown && shown->root == folder_) {
@@ -500,13 +502,13 @@ void SpaceMapPage::zoom_to(Entry folder)
 
 void SpaceMapPage::zoom_out()
 {
-    if (tree_ && tree_->has_parent(folder_))
+    if (tree_ && !updating_tree_ && tree_->has_parent(folder_))
         zoom_to(tree_->parent(folder_));
 }
 
 void SpaceMapPage::select(Entry entry)
 {
-    if (!tree_ || entry >= tree_->entry_count() || tree_->removed(entry))
+    if (!tree_ || updating_tree_ || entry >= tree_->entry_count() || tree_->removed(entry))
         return;
     selected_ = entry;
     view_->set_selected(entry);
@@ -534,7 +536,7 @@ void SpaceMapPage::sync_list_selection()
 
 QString SpaceMapPage::tooltip_text(Entry e) const
 {
-    if (!tree_ || e >= tree_->entry_count())
+    if (!tree_ || updating_tree_ || e >= tree_->entry_count())
         return {};
     QString share;
     if (tree_->has_parent(e)) {
@@ -546,7 +548,7 @@ QString SpaceMapPage::tooltip_text(Entry e) const
 
 void SpaceMapPage::update_actions()
 {
-    const bool have = tree_ && selected_ && !tree_->removed(*selected_);
+    const bool have = tree_ && !updating_tree_ && selected_ && !tree_->removed(*selected_);
     const bool removable = have && !busy() && *selected_ != tree_->root() &&
                            (tree_->kind(*selected_) == Kind::File || tree_->kind(*selected_) == Kind::Folder);
     open_button_->setEnabled(have);
@@ -554,7 +556,7 @@ void SpaceMapPage::update_actions()
     recycle_button_->setEnabled(removable);
     clean_page_button_->setEnabled(have && marks_ && marks_->key_of(*selected_));
     if (!have) {
-        selection_label_->setText(tree_ ? QStringLiteral("单击地图或列表选择项目，双击文件夹进入，Backspace 返回上一级")
+        selection_label_->setText(tree_ && !updating_tree_ ? QStringLiteral("单击地图或列表选择项目，双击文件夹进入，Backspace 返回上一级")
                                         : QString());
         return;
     }
@@ -621,7 +623,7 @@ QMenu* SpaceMapPage::context_menu(Entry entry)
 {
     auto* menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    if (tree_ && tree_->kind(entry) == Kind::Folder && entry != folder_)
+    if (tree_ && !updating_tree_ && tree_->kind(entry) == Kind::Folder && entry != folder_)
         menu->addAction(QStringLiteral("进入此文件夹"), this, [this, entry] { zoom_to(entry); });
     menu->addAction(QStringLiteral("打开所在文件夹"), this, &SpaceMapPage::open_containing_folder)
         ->setEnabled(open_button_->isEnabled());
@@ -717,11 +719,46 @@ void SpaceMapPage::on_removal_finished(qint64 moved, quint64 bytes, qint64 left)
 
 void SpaceMapPage::apply_removals_when_idle()
 {
-    if (removed_entries_.empty() || removing_ || !worker_->idle() || !tree_)
+    if (removed_entries_.empty() || removing_ || updating_tree_ || !worker_->idle() || !tree_)
         return;
-    for (Entry e : removed_entries_)
-        tree_->remove(e);
+    // The tree is changed on the worker (taking many files out of a large
+    // folder is slow), and nothing on this thread reads it meanwhile: the
+    // list lets go of it, the pointer and the buttons wait.
+    updating_tree_ = true;
+    model_->show_folder(nullptr, 0);
+    view_->set_tooltip_text({});
+    update_actions();
+    std::shared_ptr<SpaceMapTree> tree = tree_;
+    std::vector<Entry> gone = std::move(removed_entries_);
     removed_entries_.clear();
+    worker_->post([this, tree, gone] {
+        remove_from_tree(*tree, gone);
+        QMetaObject::invokeMethod(this, [this, tree] {
+            if (tree == tree_)
+                removals_applied();
+        }, Qt::QueuedConnection);
+    });
+}
+
+void SpaceMapPage::remove_from_tree(SpaceMapTree& tree, const std::vector<Entry>& gone)
+{
+    // A folder that went takes everything below it at once.
+    const std::unordered_set<Entry> set(gone.begin(), gone.end());
+    for (Entry e : gone) {
+        bool inside_gone_folder = false;
+        for (Entry a = e; tree.has_parent(a) && !inside_gone_folder;) {
+            a = tree.parent(a);
+            inside_gone_folder = set.count(a) != 0;
+        }
+        if (!inside_gone_folder)
+            tree.remove(e);
+    }
+}
+
+void SpaceMapPage::removals_applied()
+{
+    updating_tree_ = false;
+    view_->set_tooltip_text([this](Entry e) { return tooltip_text(e); });
     if (selected_ && tree_->removed(*selected_))
         selected_.reset();
     while (tree_->removed(folder_) && tree_->has_parent(folder_))
@@ -732,6 +769,9 @@ void SpaceMapPage::apply_removals_when_idle()
     sync_list_selection();
     update_actions();
     recount_figures();
+    // More may have gone meanwhile (a second removal cannot start before this,
+    // but the list is read again all the same).
+    apply_removals_when_idle();
 }
 
 }  // namespace sorvane

@@ -122,8 +122,10 @@ private:
     void on_scan_finished();
     void on_entry_removed(quint32 entry, quint64 bytes);
     void on_removal_finished(qint64 moved, quint64 bytes, qint64 left);
-    // Removals change the tree only while no worker reads it.
+    // Removals change the tree only while no worker reads it, on the worker.
     void apply_removals_when_idle();
+    static void remove_from_tree(SpaceMapTree& tree, const std::vector<Entry>& gone);
+    void removals_applied();
 
     std::vector<std::string> drives_;
     std::string chosen_folder_;  // "选择文件夹…", else the drive of the selector
@@ -154,6 +156,7 @@ private:
     SpaceScanThread* scan_thread_ = nullptr;
     SpaceRemovalThread* removal_thread_ = nullptr;
     bool removing_ = false;
+    bool updating_tree_ = false;  // the worker changes the tree: nothing here reads it
 
     std::shared_ptr<SpaceMapTree> tree_;
     Entry folder_ = 0;
