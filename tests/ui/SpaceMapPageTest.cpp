@@ -63,6 +63,46 @@ void write_real(const FixtureDrive& d, const std::string& path, std::size_t size
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
+// A fake system with drive C: in a scratch folder, its own bin and journal
+// folder, and the size tree of a folder of it.
+struct FakeDrive {
+    FixtureDrive d;
+    std::optional<ScopedPlatformOverride> use;
+    std::shared_ptr<SpaceTreeMapSource> tree;
+
+    FakeDrive()
+    {
+        d.fake.set_home(std::string(FixtureDrive::kHome));
+        d.fake.set_env("SystemDrive", std::string("C:"));
+        d.fake.recycle_bin_items = std::vector<RecycleBinItem>{};
+        d.fake.program_folder = d.tree.native(FixtureDrive::kProgramFolder).u8string();
+        use.emplace(d.fake);
+    }
+    bool scan(const std::string& root = "C:\\")
+    {
+        auto built = SpaceTreeBuilder(d.fake).build(root);
+        if (!built)
+            return false;
+        tree = std::make_shared<SpaceTreeMapSource>(std::move(*built));
+        return true;
+    }
+    Entry find(const std::string& path) const
+    {
+        for (Entry e = 0; e < tree->entry_count(); ++e)
+            if (tree->path(e) == path)
+                return e;
+        return Entry(0);
+    }
+    std::vector<std::string> in_bin() const
+    {
+        std::vector<std::string> paths;
+        for (const RecycleBinItem& item : *d.fake.recycle_bin_items)
+            paths.push_back(item.path);
+        std::sort(paths.begin(), paths.end());
+        return paths;
+    }
+};
+
 bool wait_for_frame(SpaceMapPage& page, Entry root)
 {
     return QTest::qWaitFor([&] { return page.frame() && page.frame()->root == root && !page.busy(); }, 10000);
@@ -165,24 +205,15 @@ void SpaceMapPageTest::the_tooltip_names_path_size_and_share()
 
 void SpaceMapPageTest::cleanable_places_are_marked_and_counted()
 {
-    FixtureDrive d;
-    d.fake.set_home(std::string(FixtureDrive::kHome));
-    d.fake.set_env("SystemDrive", std::string("C:"));
-    d.fake.recycle_bin_items = std::vector<RecycleBinItem>{};
+    FakeDrive drive;
+    const FixtureDrive& d = drive.d;
     write_real(d, "C:\\Windows\\Temp\\a.tmp", 40000);
     write_real(d, "C:\\Windows\\Prefetch\\APP.EXE-1234.pf", 8000);
     write_real(d, "C:\\Windows\\Prefetch\\readme.txt", 8000);  // not a prefetch file
     write_real(d, "C:\\Users\\me\\Videos\\film.mp4", 160000);
-    ScopedPlatformOverride use(d.fake);
-    auto built = SpaceTreeBuilder(d.fake).build("C:\\");
-    QVERIFY(built.ok());
-    auto tree = std::make_shared<SpaceTreeMapSource>(std::move(*built));
-    const auto find = [&tree](const std::string& path) {
-        for (Entry e = 0; e < tree->entry_count(); ++e)
-            if (tree->path(e) == path)
-                return e;
-        return Entry(0);
-    };
+    QVERIFY(drive.scan());
+    const auto& tree = drive.tree;
+    const auto find = [&drive](const std::string& path) { return drive.find(path); };
     SpaceMapPage page({"C:\\"});
     page.resize(900, 600);
     page.show();
@@ -214,11 +245,8 @@ void SpaceMapPageTest::cleanable_places_are_marked_and_counted()
 
 void SpaceMapPageTest::a_removal_moves_files_updates_the_figures_and_journals()
 {
-    FixtureDrive d;
-    d.fake.set_home(std::string(FixtureDrive::kHome));
-    d.fake.set_env("SystemDrive", std::string("C:"));
-    d.fake.recycle_bin_items = std::vector<RecycleBinItem>{};
-    d.fake.program_folder = d.tree.native(FixtureDrive::kProgramFolder).u8string();
+    FakeDrive drive;
+    FixtureDrive& d = drive.d;
     const std::string old = "C:\\Users\\me\\Videos\\old";
     write_real(d, old + "\\a.mp4", 300000);
     write_real(d, old + "\\sub\\b.mp4", 200000);
@@ -227,16 +255,9 @@ void SpaceMapPageTest::a_removal_moves_files_updates_the_figures_and_journals()
     d.file("C:\\Users\\me\\Keep\\precious.doc", 50000);
     QVERIFY(d.dir_link(old + "\\shortcut", "C\\Users\\me\\Keep"));
     write_real(d, "C:\\Users\\me\\Videos\\new.mp4", 70000);
-    ScopedPlatformOverride use(d.fake);
-    auto built = SpaceTreeBuilder(d.fake).build("C:\\");
-    QVERIFY(built.ok());
-    auto tree = std::make_shared<SpaceTreeMapSource>(std::move(*built));
-    const auto find = [&tree](const std::string& path) {
-        for (Entry e = 0; e < tree->entry_count(); ++e)
-            if (tree->path(e) == path)
-                return e;
-        return Entry(0);
-    };
+    QVERIFY(drive.scan());
+    const auto& tree = drive.tree;
+    const auto find = [&drive](const std::string& path) { return drive.find(path); };
     const Entry folder = find(old);
     const Entry videos = find("C:\\Users\\me\\Videos");
     const std::uint64_t root_before = tree->size(0);
@@ -262,11 +283,7 @@ void SpaceMapPageTest::a_removal_moves_files_updates_the_figures_and_journals()
 
     // In the bin: the two files as the tree saw them. Still there: the
     // changed file, the link and what it leads to, and so the folder.
-    std::vector<std::string> in_bin;
-    for (const RecycleBinItem& item : *d.fake.recycle_bin_items)
-        in_bin.push_back(item.path);
-    std::sort(in_bin.begin(), in_bin.end());
-    QCOMPARE(in_bin, (std::vector<std::string>{old + "\\a.mp4", old + "\\sub\\b.mp4"}));
+    QCOMPARE(drive.in_bin(), (std::vector<std::string>{old + "\\a.mp4", old + "\\sub\\b.mp4"}));
     QVERIFY(d.exists(old + "\\changed.mp4"));
     QVERIFY(std::filesystem::is_symlink(d.native(old + "\\shortcut")));
     QVERIFY(d.exists("C:\\Users\\me\\Keep\\precious.doc"));
@@ -293,25 +310,15 @@ void SpaceMapPageTest::a_removal_moves_files_updates_the_figures_and_journals()
 
 void SpaceMapPageTest::what_may_not_go_stays()
 {
-    FixtureDrive d;
-    d.fake.set_home(std::string(FixtureDrive::kHome));
-    d.fake.set_env("SystemDrive", std::string("C:"));
-    d.fake.recycle_bin_items = std::vector<RecycleBinItem>{};
-    d.fake.program_folder = d.tree.native(FixtureDrive::kProgramFolder).u8string();
+    FakeDrive drive;
+    FixtureDrive& d = drive.d;
     d.file("C:\\Windows\\System32\\big.dll", 90000);
     d.file("C:\\Users\\me\\Videos\\film.mp4", 90000);
     d.dir("C:\\target");
     QVERIFY(d.dir_link("C:\\Users\\me\\link", "C\\target"));
-    ScopedPlatformOverride use(d.fake);
-    auto built = SpaceTreeBuilder(d.fake).build("C:\\");
-    QVERIFY(built.ok());
-    auto tree = std::make_shared<SpaceTreeMapSource>(std::move(*built));
-    const auto find = [&tree](const std::string& path) {
-        for (Entry e = 0; e < tree->entry_count(); ++e)
-            if (tree->path(e) == path)
-                return e;
-        return Entry(0);
-    };
+    QVERIFY(drive.scan());
+    const auto& tree = drive.tree;
+    const auto find = [&drive](const std::string& path) { return drive.find(path); };
     SpaceMapPage page({"C:\\"});
     page.show_tree(tree);
     MessageBoxAnswerer boxes;
@@ -349,13 +356,11 @@ void SpaceMapPageTest::enter_and_escape_in_the_confirmation_move_nothing_data()
 void SpaceMapPageTest::enter_and_escape_in_the_confirmation_move_nothing()
 {
     QFETCH(int, key);
-    FixtureDrive d;
-    d.fake.recycle_bin_items = std::vector<RecycleBinItem>{};
+    FakeDrive drive;
+    FixtureDrive& d = drive.d;
     d.file("C:\\Users\\me\\Videos\\film.mp4", 90000);
-    ScopedPlatformOverride use(d.fake);
-    auto built = SpaceTreeBuilder(d.fake).build("C:\\Users\\me\\Videos");
-    QVERIFY(built.ok());
-    auto tree = std::make_shared<SpaceTreeMapSource>(std::move(*built));
+    QVERIFY(drive.scan("C:\\Users\\me\\Videos"));
+    const auto& tree = drive.tree;
     SpaceMapPage page({"C:\\"});
     page.show_tree(tree);
     page.select(tree->child(0, 0));

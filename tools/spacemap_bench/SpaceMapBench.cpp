@@ -180,9 +180,9 @@ int drawing_figures(std::size_t files)
     std::printf("one drawing: layout, image, names, legend      %8.1f ms   (goal: at most 100)\n", whole);
     request.root = tree.large_folder();
     const double zoom = ms_of([&] { SpaceMapDrawing::draw(tree, request); }, kRuns);
-    std::printf("zoom into %-8s (%7llu bytes of %llu)       %8.1f ms   (goal: at most 50)\n",
-                tree.name(request.root).c_str(), static_cast<unsigned long long>(tree.size(request.root)),
-                static_cast<unsigned long long>(tree.size(0)), zoom);
+    const TreemapLayout zoomed = TreemapLayout::build(tree, request.root, 1920, 1080);
+    std::printf("zoom into the largest folder (%2.0f%% of the bytes) %6.1f ms   (goal: at most 50; %zu tiles)\n",
+                100.0 * double(tree.size(request.root)) / double(tree.size(0)), zoom, zoomed.tiles().size());
     return 0;
 }
 
@@ -231,8 +231,35 @@ bool run_until(const std::function<bool()>& done, int timeout_ms)
     return true;
 }
 
+// The page over the million-file tree: shown, resized, zoomed.
+void gui_gaps_at_a_million()
+{
+    auto tree = std::make_shared<SyntheticTree>(1000000, 50000);
+    SpaceMapPage page({"C:\\"});
+    page.resize(1920, 1080);
+    page.show();
+    GapProbe probe;
+    probe.start();
+    page.show_tree(tree);
+    run_until([&] { return page.frame() != nullptr; }, 60000);
+    for (int w : {1700, 1920, 1500, 1920}) {
+        page.resize(w, 1080);
+        run_until([] { return false; }, 30);
+    }
+    run_until([&] { return page.frame()->layout.width() == page.view()->width(); }, 10000);
+    const Entry big = tree->large_folder();
+    page.zoom_to(big);
+    run_until([&] { return page.frame()->root == big; }, 10000);
+    page.zoom_out();
+    page.zoom_out();
+    run_until([&] { return page.frame()->root == 0; }, 10000);
+    std::printf("GUI thread, longest gap: %-28s %8.1f ms   (goal: at most 50)\n", "1,000,000 files: show, resize, zoom",
+                probe.stop());
+}
+
 int gui_gaps(const std::string& folder, const std::string& to_remove)
 {
+    gui_gaps_at_a_million();
     SpaceMapPage page({folder.substr(0, 3)});
     page.resize(1600, 1000);
     page.show();

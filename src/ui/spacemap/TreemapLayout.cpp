@@ -176,27 +176,22 @@ void TreemapLayout::lay_out_children(const TreemapSource& source, std::uint32_t 
         // When nothing drawable follows and what is left is under a pixel,
         // the row reaches the far edge: no sliver of rounding is left over.
         const bool to_the_end = next < 1 && w * h - sum < 1;
-        if (w >= h) {
-            // A column at the left, its items stacked down the height.
-            const double edge = to_the_end ? x1 : std::min(x1, x0 + sum / h);
-            double y = y0;
-            for (std::uint32_t k = i; k < j; ++k) {
-                const double bottom = k + 1 == j ? y1 : std::min(y1, y + area_of(k) / (sum / h));
-                row_tiles.push_back(Pending{x0, y, edge, bottom, children[k], tile, depth, false});
-                y = bottom;
-            }
-            x0 = edge;
-        } else {
-            // A row along the top, its items side by side across the width.
-            const double edge = to_the_end ? y1 : std::min(y1, y0 + sum / w);
-            double x = x0;
-            for (std::uint32_t k = i; k < j; ++k) {
-                const double right = k + 1 == j ? x1 : std::min(x1, x + area_of(k) / (sum / w));
-                row_tiles.push_back(Pending{x, y0, right, edge, children[k], tile, depth, false});
-                x = right;
-            }
-            y0 = edge;
+        // Along the shorter side: a column at the left of a wide space, its
+        // items stacked down; a row along the top of a tall one, side by side.
+        const bool column = w >= h;
+        double& near_edge = column ? x0 : y0;  // where the row lies; it moves on past it
+        const double far_edge = column ? x1 : y1;
+        const double along_from = column ? y0 : x0, along_to = column ? y1 : x1;
+        const double thickness = sum / (column ? h : w);
+        const double edge = to_the_end ? far_edge : std::min(far_edge, near_edge + thickness);
+        double at = along_from;
+        for (std::uint32_t k = i; k < j; ++k) {
+            const double to = k + 1 == j ? along_to : std::min(along_to, at + area_of(k) / thickness);
+            row_tiles.push_back(column ? Pending{near_edge, at, edge, to, children[k], tile, depth, false}
+                                       : Pending{at, near_edge, to, edge, children[k], tile, depth, false});
+            at = to;
         }
+        near_edge = edge;
         i = j;
         first = next;
     }
