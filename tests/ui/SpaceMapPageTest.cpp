@@ -108,6 +108,15 @@ bool wait_for_frame(SpaceMapPage& page, Entry root)
     return QTest::qWaitFor([&] { return page.frame() && page.frame()->root == root && !page.busy(); }, 10000);
 }
 
+// The page on screen with the tree drawn.
+bool show_and_draw(SpaceMapPage& page, std::shared_ptr<SpaceMapTree> tree)
+{
+    page.resize(1100, 700);
+    page.show();
+    page.show_tree(std::move(tree));
+    return wait_for_frame(page, 0);
+}
+
 // Answers the next message box by a key, as a user at the keyboard would.
 void press_in_next_box(int key)
 {
@@ -137,10 +146,7 @@ void SpaceMapPageTest::a_tree_is_drawn_with_its_list_legend_and_way()
 {
     SmallTree t;
     SpaceMapPage page({"C:\\"});
-    page.resize(1100, 700);
-    page.show();
-    page.show_tree(t.tree);
-    QVERIFY(wait_for_frame(page, 0));
+    QVERIFY(show_and_draw(page, t.tree));
     QVERIFY(!page.frame()->image.isNull());
     QCOMPARE(page.frame()->image.size(), page.view()->size());
     QCOMPARE(page.model()->rowCount(), 3);
@@ -156,10 +162,7 @@ void SpaceMapPageTest::the_pointer_selects_zooms_and_goes_back()
 {
     SmallTree t;
     SpaceMapPage page({"C:\\"});
-    page.resize(1100, 700);
-    page.show();
-    page.show_tree(t.tree);
-    QVERIFY(wait_for_frame(page, 0));
+    QVERIFY(show_and_draw(page, t.tree));
 
     // A click on the file's tile selects it, and its folder's row in the list.
     QTest::mouseClick(page.view(), Qt::LeftButton, {}, centre_of(page, t.big_video));
