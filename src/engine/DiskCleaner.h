@@ -184,6 +184,12 @@ public:
                                                  bool reading_whole)>;
     void set_duplicate_progress(DuplicateProgress sink) { duplicate_progress_ = std::move(sink); }
 
+    // Told once per drive, as the large-file scan starts on it, how the drive
+    // is listed: from its own table (`from_table`), or by the walk, and then
+    // why not from the table.
+    using ListingSink = std::function<void(const std::string& drive, bool from_table, const std::string& walk_reason)>;
+    void set_listing_sink(ListingSink sink) { listing_sink_ = std::move(sink); }
+
     // Tests pin "now" (the 30-day cut-off).
     void set_clock(Clock clock) { clock_ = std::move(clock); }
     // Where the engine's few console lines go (standard output unless a
@@ -346,6 +352,7 @@ private:
     Clock clock_;
     ItemSink item_sink_;
     DuplicateProgress duplicate_progress_;
+    ListingSink listing_sink_;
     std::ostream* console_;
     std::vector<std::string> all_drives_;
     std::string c_drive_;

@@ -88,8 +88,12 @@ Result<SpaceTree> SpaceTreeBuilder::build(const std::string& root)
         if (canceled())
             return build_error(root, "the build was cancelled");
         if (whole.table) {
-            used_ = Method::Table;
-            return build_from_table(root, *whole.table);
+            auto built = build_from_table(root, *whole.table);
+            if (built || method_ == Method::Table || canceled()) {
+                used_ = Method::Table;
+                return built;
+            }
+            whole.walk_reason = built.error().message;
         }
         walk_reason_ = whole.walk_reason;
         if (method_ == Method::Table)
