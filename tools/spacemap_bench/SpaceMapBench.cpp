@@ -81,6 +81,26 @@ public:
     bool removed(Entry) const override { return false; }
     void remove(Entry) override {}
 
+    // A folder holding about `share` of the bytes, found by going down the
+    // largest folders.
+    Entry folder_with_share(double share) const
+    {
+        Entry e = 0;
+        for (;;) {
+            Entry next = e;
+            for (std::uint32_t i = 0; i < count_[e]; ++i) {
+                const Entry c = child(e, i);
+                if (folder_[c] && count_[c] > 0) {
+                    next = c;
+                    break;
+                }
+            }
+            if (next == e || double(size_[next]) < share * double(size_[0]))
+                return e;
+            e = next;
+        }
+    }
+
     // The folder with the most bytes one level below the root's largest.
     Entry large_folder() const
     {
@@ -183,6 +203,11 @@ int drawing_figures(std::size_t files)
     const TreemapLayout zoomed = TreemapLayout::build(tree, request.root, 1920, 1080);
     std::printf("zoom into the largest folder (%2.0f%% of the bytes) %6.1f ms   (goal: at most 50; %zu tiles)\n",
                 100.0 * double(tree.size(request.root)) / double(tree.size(0)), zoom, zoomed.tiles().size());
+    request.root = tree.folder_with_share(0.1);
+    const double small_zoom = ms_of([&] { SpaceMapDrawing::draw(tree, request); }, kRuns);
+    std::printf("zoom into a folder of %2.0f%% of the bytes        %6.1f ms   (goal: at most 50; %zu tiles)\n",
+                100.0 * double(tree.size(request.root)) / double(tree.size(0)), small_zoom,
+                TreemapLayout::build(tree, request.root, 1920, 1080).tiles().size());
     return 0;
 }
 
