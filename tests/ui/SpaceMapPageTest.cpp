@@ -10,6 +10,7 @@
 #include "SpaceMapPage.h"
 #include "SizeFormat.h"
 #include "SpaceMapView.h"
+#include "SpaceRemovalThread.h"
 #include "SpaceTreeBuilder.h"
 #include "SpaceTreeMapSource.h"
 
@@ -138,6 +139,7 @@ private slots:
     void cleanable_places_are_marked_and_counted();
     void a_removal_moves_files_updates_the_figures_and_journals();
     void what_may_not_go_stays();
+    void the_list_to_move_never_holds_a_link_or_a_mount();
     void enter_and_escape_in_the_confirmation_move_nothing_data();
     void enter_and_escape_in_the_confirmation_move_nothing();
 };
@@ -347,6 +349,27 @@ void SpaceMapPageTest::what_may_not_go_stays()
     QVERIFY(d.exists("C:\\Users\\me\\Videos\\film.mp4"));
     QVERIFY(d.fake.recycle_bin_items->empty());
     QCOMPARE(page.freed_bytes(), std::uint64_t(0));
+}
+
+void SpaceMapPageTest::the_list_to_move_never_holds_a_link_or_a_mount()
+{
+    HandBuiltTree tree("D:\\");
+    const Entry top = tree.add_folder(0, "top");
+    const Entry sub = tree.add_folder(top, "sub");
+    tree.add(sub, 10, "a.bin");
+    tree.add(top, 20, "b.bin");
+    const Entry mount = tree.add(top, 0, "mounted", SpaceMapTree::Kind::MountPoint);
+    tree.add(mount, 500, "on the other volume.bin");  // as if it had been listed
+    tree.add(top, 0, "link", SpaceMapTree::Kind::Link);
+    tree.add(top, 0, "pipe", SpaceMapTree::Kind::Other);
+    const Entry unreadable = tree.add(top, 0, "locked", SpaceMapTree::Kind::UnreadableFolder);
+    tree.add(unreadable, 30, "seen before.bin");
+    std::vector<std::string> paths;
+    for (const MapRemover::Item& item : SpaceRemovalThread::plan(tree, top))
+        paths.push_back(item.path + (item.folder ? "\\" : ""));
+    // The files, then the folders, each after everything below it.
+    QCOMPARE(paths, (std::vector<std::string>{"D:\\top\\sub\\a.bin", "D:\\top\\b.bin", "D:\\top\\sub\\",
+                                              "D:\\top\\"}));
 }
 
 void SpaceMapPageTest::enter_and_escape_in_the_confirmation_move_nothing_data()
