@@ -33,7 +33,7 @@ def normal(groups):
             out.add(ids)
     return out
 ours = json.load(open(ours_file))
-ours_groups = [[root + f[2:].replace("\\", "/") for f in g["files"]] for g in ours["groups"]]
+ours_groups = [[root + f["path"][2:].replace("\\", "/") for f in g["files"]] for g in ours["groups"]]
 jd, cur = [], []
 for line in open(jdupes_file):
     line = line.rstrip("\n")

@@ -2,6 +2,7 @@
 
 #include "ByteTotal.h"
 #include "CleanerRecords.h"
+#include "DuplicateFinder.h"
 #include "EmptyFolderRules.h"
 #include "PlatformServices.h"
 #include "PreciousFolders.h"
@@ -85,6 +86,16 @@ public:
     // it and whether it lies in the user's own folders. Cancelled by
     // cancel_scan().
     ScanResult scan_duplicate_files(const std::string& drive_letter = {});
+    // The groups of identical files below `roots` (full paths of folders,
+    // resolved), searched as the duplicate category searches: the recycle
+    // bins, the system's and the programs' folders at a drive root and
+    // every AppData below a root are never entered, and each copy says
+    // whether a category's clean would remove it and whether it lies in the
+    // user's own folders. Cancelled by cancel_scan().
+    DuplicateFinder::Outcome find_duplicates(const std::vector<std::string>& roots, std::uint64_t min_size = 1);
+    // Whether a path is or lies in a place that search never enters, for
+    // a root named by the user: copies there are not the user's to move.
+    bool duplicate_search_leaves(const std::string& path);
     // The empty folders of the user's own area that the clean would remove
     // (see find_empty_folders), counted and handed to the item sink;
     // cancelled by cancel_scan().
@@ -290,6 +301,9 @@ private:
     // regard to its age: a copy in Downloads goes once it is old enough) and
     // whether it lies in the user's own folders.
     void mark_copy_places(std::vector<DuplicateGroup>& groups);
+    // Where the duplicate category searches for a drive: the user's folder
+    // on the system drive, the whole drive elsewhere; none without a home.
+    std::vector<std::string> duplicate_search_roots(const std::string& drive);
     // The folders a duplicate search never enters, for these roots.
     std::vector<std::string> duplicate_search_exclusions(const std::vector<std::string>& roots);
 

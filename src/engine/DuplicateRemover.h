@@ -10,6 +10,8 @@
 
 namespace sorvane {
 
+class CleanJournal;
+
 // Moves the chosen copies of duplicate groups into the recycle bin. Just
 // before each move it checks, against what the scan found, that the copy
 // and the copy being kept are both still regular files of the same size and
@@ -45,15 +47,25 @@ public:
     // Called once per chosen copy, as soon as its outcome is known.
     using Report = std::function<void(const CopyResult&)>;
 
-    explicit DuplicateRemover(PlatformServices& platform) : platform_(platform) {}
+    // A move reaches the journal through `platform` (a RemovalGate with one
+    // writes each move and each refusal); a copy left where it is after the
+    // last check never reaches the bin, so it is written to `journal` here,
+    // with its reason.
+    explicit DuplicateRemover(PlatformServices& platform, CleanJournal* journal = nullptr)
+        : platform_(platform), journal_(journal)
+    {
+    }
 
     Summary remove(const DuplicateSelection& selection, const Report& report = {});
 
     // One log line for a result.
     static std::string describe(const CopyResult& result);
+    // Why a copy was not moved, in the words of the log; empty for Moved.
+    static std::string reason(const CopyResult& result);
 
 private:
     PlatformServices& platform_;
+    CleanJournal* journal_;
 };
 
 }  // namespace sorvane

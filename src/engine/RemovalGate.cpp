@@ -87,35 +87,73 @@ Result<RecycleBinEmptying> RemovalGate::empty_recycle_bin(const RecycleBinFilter
     }
     if (!journal_)
         return inner_.empty_recycle_bin(filter);
-    // The bin says only how much went: its items are named from listings
-    // taken just before and just after.
     const auto before = inner_.list_recycle_bin();
     auto emptied = inner_.empty_recycle_bin(filter);
     if (!emptied) {
         journal_->not_removed("回收站", emptied.error().text());
         return emptied;
     }
-    if (!before)
-        return emptied;
-    const auto after = inner_.list_recycle_bin();
-    std::set<std::string> still_there;
-    if (after) {
-        for (const RecycleBinItem& item : after->items)
-            still_there.insert(item.path);
+    journal_emptied_bin(before, *emptied, filter);
+    return emptied;
+}
+
+namespace {
+
+// Why a listing of the bins cannot tell which items went: it failed, or a
+// bin could not be read (its items would look gone). Empty when it is whole.
+std::optional<std::string> incomplete(const Result<RecycleBinListing>& listing)
+{
+    if (!listing)
+        return listing.error().text();
+    if (!listing->unreadable.empty())
+        return listing->unreadable.front().text();
+    return std::nullopt;
+}
+
+}  // namespace
+
+void RemovalGate::journal_emptied_bin(const Result<RecycleBinListing>& before, const RecycleBinEmptying& emptied,
+                                      const RecycleBinFilter& filter)
+{
+    // The bin says only how much went: its items are named from listings
+    // taken just before and just after, and only when both are whole. An
+    // item missing from a listing that failed has not gone for that; then
+    // the system's own counts are written, and why no item is named.
+    std::optional<std::string> why = incomplete(before);
+    Result<RecycleBinListing> after = RecycleBinListing{};
+    if (!why) {
+        after = inner_.list_recycle_bin();
+        why = incomplete(after);
     }
-    const std::string reason = emptied->error ? emptied->error->message : std::string("still in the bin");
+    if (why) {
+        journal_->bin_emptied_unnamed(emptied.removed, emptied.removed_bytes, emptied.failed, *why);
+        return;
+    }
+    std::set<std::string> still_there;
+    for (const RecycleBinItem& item : after->items)
+        still_there.insert(item.path);
+    const std::string reason = emptied.error ? emptied.error->message : std::string("still in the bin");
+    std::int64_t named = 0;
+    std::uint64_t named_bytes = 0;
     for (const RecycleBinItem& item : before->items) {
         if (filter && !filter(item))
             continue;  // kept, as a kept file is: not touched, not journaled
-        // Named where it was before it was deleted, the name its owner will
-        // search for; the listings are compared by the place in the bin.
-        const std::string& shown = item.original_path ? *item.original_path : item.path;
-        if (still_there.count(item.path))
-            journal_->not_removed(shown, reason);
-        else
-            journal_->removed_file(shown, item.size);
+        // The listings are compared by the place in the bin.
+        if (still_there.count(item.path)) {
+            journal_->bin_item_not_removed(item, reason);
+        } else {
+            journal_->removed_bin_item(item);
+            ++named;
+            named_bytes += item.size.value_or(0);
+        }
     }
-    return emptied;
+    // Items that reached the bin after the first listing and went with the
+    // rest: counted as the system counted them, so that the journal adds up
+    // to what the clean reports.
+    if (emptied.removed > named)
+        journal_->bin_emptied_unnamed(emptied.removed - named,
+                                      emptied.removed_bytes > named_bytes ? emptied.removed_bytes - named_bytes : 0, 0,
+                                      "清空时才进入回收站");
 }
 
 std::vector<std::string> RemovalGate::recycle_bin_folders() { return inner_.recycle_bin_folders(); }

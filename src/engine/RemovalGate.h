@@ -90,6 +90,10 @@ private:
     // Whether an item of the bin must stay: it was, or holds, a kept path.
     bool keeps_bin_item(const RecycleBinItem& item) const;
     std::vector<std::string> not_in_the_bin(std::vector<std::string> paths);
+    // Writes what emptying the bins removed and left, item by item where the
+    // listings allow it.
+    void journal_emptied_bin(const Result<RecycleBinListing>& before, const RecycleBinEmptying& emptied,
+                             const RecycleBinFilter& filter);
 
     PlatformServices& inner_;
     CleanJournal* journal_ = nullptr;

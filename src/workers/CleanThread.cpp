@@ -199,8 +199,9 @@ std::pair<qint64, double> CleanThread::clean_duplicates(const QString& name)
         log(QStringLiteral("[完成] %1: 未选择要删除的副本，没有移除任何文件").arg(name));
         return {0, 0.0};
     }
-    // Through the gate, as every removal of a clean: each move is journaled.
-    DuplicateRemover remover(gate);
+    // Through the gate, as every removal of a clean: each move is journaled,
+    // and so is each copy the last checks left where it was.
+    DuplicateRemover remover(gate, gate.journal());
     const DuplicateRemover::Summary summary =
         remover.remove(duplicate_selection, [this](const DuplicateRemover::CopyResult& r) {
             log(text(DuplicateRemover::describe(r)));

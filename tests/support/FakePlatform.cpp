@@ -324,6 +324,8 @@ Result<RecycleBinEmptying> FakePlatform::empty_recycle_bin(const RecycleBinFilte
     for (const std::string& bin : recycle_bin_unreadable)
         fail(unreadable_bin_error(bin));
     *recycle_bin_items = std::move(stayed);
+    if (after_recycle_bin_emptied)
+        after_recycle_bin_emptied();
     return result;
 }
 

@@ -69,6 +69,9 @@ public:
     std::optional<std::vector<RecycleBinItem>> recycle_bin_items;
     std::set<std::string> recycle_bin_kept;          // item paths whose removal fails
     std::vector<std::string> recycle_bin_unreadable;  // bins whose content cannot be read
+    // Called once the fake's bin has been emptied: lets a test make the
+    // next listing fail, as a bin can fail to be read at any moment.
+    std::function<void()> after_recycle_bin_emptied;
     // The program's folder (host path) when set; otherwise the real one. A
     // clean writes its journal there, so tests point it into their scratch tree.
     std::optional<std::string> program_folder;

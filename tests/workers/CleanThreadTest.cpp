@@ -84,15 +84,22 @@ private slots:
         tree.reset();
     }
 
-    void duplicate_clean_moves_exactly_the_chosen_copies()
+    // Three copies of one file in the home, as a scan found them, none chosen.
+    DuplicateSelection three_copies_scanned()
     {
         for (const char* dir : {"a", "b", "c"})
             tree->write_file(std::string("C/Users/me/") + dir + "/x.bin", 3000);
         DiskCleaner scanner(*platform);
         const ScanResult scanned = scanner.scan_duplicate_files("C:\\");
-        QVERIFY(scanned.ok());
-        QCOMPARE(int(scanned->duplicate_groups.size()), 1);
-        DuplicateSelection selection(scanned->duplicate_groups);
+        if (!scanned.ok() || scanned->duplicate_groups.size() != 1)
+            return {};
+        return DuplicateSelection(scanned->duplicate_groups);
+    }
+
+    void duplicate_clean_moves_exactly_the_chosen_copies()
+    {
+        DuplicateSelection selection = three_copies_scanned();
+        QCOMPARE(int(selection.groups().size()), 1);
         {
             CleanThread worker({"duplicate_files"}, "C:\\");
             worker.set_duplicate_selection(selection);
@@ -117,6 +124,29 @@ private slots:
             QVERIFY(tree->exists("C/Users/me/a/x.bin"));
             QVERIFY(tree->exists("C/Users/me/b/x.bin"));
         }
+    }
+
+    // A chosen copy that changed since the scan stays, and the journal says
+    // so with the reason, beside the copy that did go.
+    void duplicate_clean_journals_each_copy_it_left()
+    {
+        DuplicateSelection selection = three_copies_scanned();
+        QCOMPARE(int(selection.groups().size()), 1);
+        QVERIFY(selection.set_chosen(0, 1, true));
+        QVERIFY(selection.set_chosen(0, 2, true));
+        tree->write_file("C/Users/me/c/x.bin", 2999);
+        CleanThread worker({"duplicate_files"}, "C:\\");
+        worker.set_duplicate_selection(selection);
+        WorkerRecorder rec;
+        run_to_end(worker, rec);
+        QVERIFY(!tree->exists("C/Users/me/b/x.bin"));
+        QVERIFY(tree->exists("C/Users/me/c/x.bin"));
+        const QStringList lines = journal_lines();
+        QVERIFY2(lines.contains(QStringLiteral("[移至回收站] 文件 3000 字节 | C:\\Users\\me\\b\\x.bin")),
+                 qPrintable(lines.join('\n')));
+        QVERIFY2(lines.contains(QStringLiteral("[跳过] C:\\Users\\me\\c\\x.bin | 文件已不存在或已改变")),
+                 qPrintable(lines.join('\n')));
+        QVERIFY(lines.contains(QStringLiteral("[小计] \U0001F4C4 重复文件查找: 删除 1 个文件，0.00 MB (3000 字节)，失败 0 个，跳过 1 个")));
     }
 
     void full_sequence_and_files_gone()
