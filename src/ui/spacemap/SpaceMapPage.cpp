@@ -75,6 +75,16 @@ QString page_style()
         .arg(qss_color(kGrey555), qss_color(kGrey333));
 }
 
+// The category's display name, from the table itself: no engine object
+// (and no look at the drives) on this thread for it.
+QString category_name(const std::string& key)
+{
+    for (const Category& c : category_table())
+        if (key == c.key)
+            return QString::fromUtf8(c.name);
+    return text(key);
+}
+
 QPushButton* action_button(const QString& label, QWidget* parent)
 {
     auto* button = new QPushButton(label, parent);
@@ -563,7 +573,7 @@ void SpaceMapPage::update_actions()
     QString line = text(tree_->path(*selected_)) + QStringLiteral("　") + SpaceListModel::size_text(*tree_, *selected_);
     if (marks_) {
         if (const auto key = marks_->key_of(*selected_))
-            line += QStringLiteral("　可由清理项目“%1”清理").arg(text(DiskCleaner(platform_services()).get_category_name(*key)));
+            line += QStringLiteral("　可由清理项目“%1”清理").arg(category_name(*key));
     }
     selection_label_->setText(line);
 }
