@@ -260,6 +260,11 @@ public:
     // nothing is ever walked or removed from its result.
     // `path` must be absolute and normalised (no "." or ".." components).
     virtual Result<std::string> resolve_path(const std::string& path) = 0;
+    // The Windows form of a path of the host system, as a folder picker of
+    // the system gives it ("C:/Users/me" on Windows, "/home/me" on the Linux
+    // stand-in, through the drive map); nullopt when it lies on no drive.
+    // Nothing is read: only the text is translated.
+    virtual std::optional<std::string> windows_path_of(const std::string& host_path) = 0;
     // Whether an environment variable is present at all, even set to nothing
     // (environment_variable() gives nullopt for both).
     virtual bool environment_variable_set(const std::string& name) = 0;

@@ -569,6 +569,12 @@ Result<std::string> FakePlatform::resolve_location(const std::string& path)
     return *back;
 }
 
+std::optional<std::string> FakePlatform::windows_path_of(const std::string& host_path)
+{
+    const auto inner = inner_->windows_path_of(host_path);
+    return inner ? untranslate(*inner) : std::nullopt;
+}
+
 Result<std::string> FakePlatform::resolve_path(const std::string& path)
 {
     const auto t = translate(path);

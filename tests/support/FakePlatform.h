@@ -178,6 +178,8 @@ public:
     // The same way: resolved by the inner platform, mapped back.
     Result<std::string> resolve_path(const std::string& path) override;
     bool environment_variable_set(const std::string& name) override;
+    // The inner platform's Windows form, put back onto the fake's drives.
+    std::optional<std::string> windows_path_of(const std::string& host_path) override;
     Result<std::unique_ptr<ReadableFile>> open_for_reading(const std::string& path) override;
     Status move_to_recycle_bin(const std::string& path) override;
     Result<std::unique_ptr<AppendFile>> open_append_file(const std::string& native_folder,
