@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Pictures of the window for the README (the three pages, a press on a drive
+# Pictures of the window for the README (the four pages, a press on a drive
 # card, the review of a category's items, the clean confirmation), taken from
 # the real window over a small demo drive, so that they show plausible
 # figures without touching this machine's own files. The pictures replace
@@ -89,6 +89,21 @@ for name in old-slides.pptx screenshot-backup.zip; do
         >"$trash/info/$name.trashinfo"
 done
 
+# The space map shows what lies on the disk: C:'s files take their room for
+# real (fallocate writes nothing), the two largest only in part, as a
+# sparse disk image does. Their times stay as set: the old downloads stay old.
+allocate() {
+    local when
+    when=$(stat -c %y "$1")
+    fallocate -n -l "$2" "$1"
+    touch -d "$when" "$1"
+}
+while IFS= read -r -d '' f; do
+    allocate "$f" "$(stat -c %s "$f")"
+done < <(find "$C" -type f ! -path "$home/Videos/*" ! -path "$home/Documents/vm-backup.vmdk" -print0)
+allocate "$home/Videos/holiday-2025.mp4" 1200M
+allocate "$home/Documents/vm-backup.vmdk" 2500M
+
 mkdir -p "$demo/xdg-cache" "$demo/xdg-config" "$demo/runtime" "$demo/shots"
 chmod 700 "$demo/runtime"
 
@@ -107,7 +122,7 @@ env -u TMPDIR \
     QT_QPA_PLATFORM=offscreen \
     "$build/bin/sorvane-screenshots" "$demo/shots"
 
-for picture in dashboard main-window clean-page review clean-confirm about; do
+for picture in dashboard main-window clean-page review clean-confirm about space-map; do
     test -s "$demo/shots/$picture.png" || { echo "screenshots: $picture.png was not taken" >&2; exit 1; }
 done
 cp "$demo/shots"/*.png "$out/"

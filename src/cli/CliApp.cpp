@@ -3,6 +3,7 @@
 #include "CleanJournal.h"
 #include "CliDriveListing.h"
 #include "CliDuplicates.h"
+#include "CliUsage.h"
 #include "DiskCleaner.h"
 #include "DistinctFiles.h"
 #include "DistinctTotal.h"
@@ -145,6 +146,18 @@ int CliApp::run(int argc, char** argv)
     duplicates->add_flag("--yes", dup.yes, "Really move them");
     duplicates->add_option("folders", dup.folders, "Folders, e.g. C:\\Users\\me\\Pictures")->required();
 
+    UsageOptions usage_options;
+    CLI::App* usage = app.add_subcommand("usage", "Show where the room below a folder or a drive went");
+    usage->add_flag("--json", usage_options.json, "Print JSON");
+    // Read as signed numbers, so that a negative one is refused, not wrapped round.
+    long long depth = 1, top = 20;
+    usage->add_option("--depth", depth, "Levels below PATH to show (default 1)")->check(CLI::NonNegativeNumber);
+    usage->add_option("--top", top, "Largest entries to show in each folder, the rest folded (default 20)")
+        ->check(CLI::NonNegativeNumber);
+    usage->add_option("--method", usage_options.method, "auto (the drive's table where it can), walk or mft");
+    usage->add_flag("--stats", usage_options.stats, "Say the tree's size in memory and the time it took")->group("");
+    usage->add_option("path", usage_options.path, "A drive or a folder, e.g. C:\\ or C:\\Users")->required();
+
     std::string method = "auto";
     CLI::App* list_drive = app.add_subcommand("list-drive", "List a whole drive once and say how")->group("");
     list_drive->add_option("--drive", drive, "Drive, e.g. C: (default: the system drive)");
@@ -164,6 +177,11 @@ int CliApp::run(int argc, char** argv)
         return written(run_scan(drive, keys, json_output, with_items));
     if (*duplicates)
         return written(CliDuplicates(platform_, out_, err_).run(dup));
+    if (*usage) {
+        usage_options.depth = static_cast<std::size_t>(depth);
+        usage_options.top = static_cast<std::size_t>(top);
+        return written(run_usage(platform_, out_, err_, usage_options));
+    }
     if (*list_drive)
         return written(run_list_drive_command(drive, method, json_output));
     for (std::string& path : excludes) {
@@ -300,6 +318,13 @@ int CliApp::run_scan(const std::string& drive_option, const std::vector<std::str
     if (!resolve(cleaner, drive_option, keys, false))
         return 2;
     const std::string drive = cleaner.current_drive();
+    // Said once a drive, beside the output: how the large files were found.
+    cleaner.set_listing_sink([this](const std::string& root, bool from_table, const std::string& reason) {
+        err_ << "sorvane-cli: large files on " << root << ": "
+             << (from_table ? std::string("listed from the drive's master file table")
+                            : "walked (no table: " + shown(reason) + ")")
+             << "\n";
+    });
 
     // Items go out as the scan finds them, in either form: a million of
     // them must not be held to be printed at the end. The text output gives

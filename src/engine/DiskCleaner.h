@@ -163,6 +163,35 @@ public:
     // empty-folder clean removes nothing.
     void set_empty_folders_found(const std::vector<std::string>& paths);
 
+    // One place where a category's clean removes files, resolved where it
+    // really lies now: a folder (or, for `item`, a single file), how far the
+    // clean reaches in it and which files it takes. `takes` is null for all
+    // files; it judges a file by name, size and time. With `as_now` an
+    // age rule (old downloads) is applied as it stands today; without it, a
+    // file that would go once old enough is taken too.
+    struct CleanedLocation {
+        enum class Reach { Entries, Tree, Item };
+        std::string key;   // the category
+        std::string path;  // resolved, Windows form
+        Reach reach = Reach::Tree;
+        std::function<bool(const DirEntry&)> takes;
+    };
+    // Every category's places, in table order; a place that is missing now
+    // is left out. What the cleans act on and what others are told they
+    // would act on come from this one list.
+    std::vector<CleanedLocation> cleaned_locations(bool as_now);
+
+    // Why the user may not move `path` (absolute, normalised) to the recycle
+    // bin by hand, from the space map; nullopt when it may go. Never what
+    // lies in the system's or the programs' folders at a drive root or in a
+    // recycle bin; never a folder that is, or holds, a folder no clean may
+    // empty (a drive, Users, a profile, the home, AppData, a known folder
+    // itself), while the user's own folders inside a known folder may go.
+    std::optional<std::string> map_removal_refusal(const std::string& path, bool folder);
+    // The folders of map_removal_refusal's first rule on the drives of
+    // `paths`, each as named and where it lies: everything below one stays.
+    std::vector<std::string> map_removal_kept_folders(const std::vector<std::string>& paths);
+
     // Every scan hands each item it counts to `sink`, in the scan's order,
     // until the sink is cleared. The items of a category add up to exactly
     // its count and bytes.
@@ -172,6 +201,12 @@ public:
     using DuplicateProgress = std::function<void(std::size_t files_listed, std::size_t candidates,
                                                  bool reading_whole)>;
     void set_duplicate_progress(DuplicateProgress sink) { duplicate_progress_ = std::move(sink); }
+
+    // Told once per drive, as the large-file scan starts on it, how the drive
+    // is listed: from its own table (`from_table`), or by the walk, and then
+    // why not from the table.
+    using ListingSink = std::function<void(const std::string& drive, bool from_table, const std::string& walk_reason)>;
+    void set_listing_sink(ListingSink sink) { listing_sink_ = std::move(sink); }
 
     // Tests pin "now" (the 30-day cut-off).
     void set_clock(Clock clock) { clock_ = std::move(clock); }
@@ -347,6 +382,7 @@ private:
     Clock clock_;
     ItemSink item_sink_;
     DuplicateProgress duplicate_progress_;
+    ListingSink listing_sink_;
     std::ostream* console_;
     std::vector<std::string> all_drives_;
     std::string c_drive_;

@@ -167,4 +167,26 @@ Status DiskCleaner::remove_from_places(const std::string& key, WalkOrder order, 
     return {};
 }
 
+std::vector<DiskCleaner::CleanedLocation> DiskCleaner::cleaned_locations(bool as_now)
+{
+    std::vector<CleanedLocation> out;
+    for (const Category& category : category_table()) {
+        for (CleanedPlace& p : cleaned_places(category.key, false)) {
+            const bool item = p.reach == CleanedPlace::Reach::Item;
+            const auto resolved = item ? resolve_location(p.location) : resolve_directory(p.location);
+            if (!resolved)
+                continue;
+            CleanedLocation location;
+            location.key = category.key;
+            location.path = *resolved;
+            location.reach = item ? CleanedLocation::Reach::Item
+                             : p.reach == CleanedPlace::Reach::Entries ? CleanedLocation::Reach::Entries
+                                                                        : CleanedLocation::Reach::Tree;
+            location.takes = as_now ? clean_filter(p) : std::move(p.filter);
+            out.push_back(std::move(location));
+        }
+    }
+    return out;
+}
+
 }  // namespace sorvane

@@ -63,7 +63,8 @@ DiskCleaner::FileFilter DiskCleaner::older_than_thirty_days() const
 void DiskCleaner::emit_item(const std::string& dir_path, const DirEntry& file)
 {
     if (item_sink_)
-        item_sink_(ScanItem{WindowsPath::join(dir_path, file.name), file.size, file.mtime, false, file.identity});
+        item_sink_(ScanItem{WindowsPath::join(dir_path, file.name), file.size, file.mtime, false,
+                            file.identity_known ? std::optional<FileIdentity>(file.identity) : std::nullopt});
 }
 
 void DiskCleaner::emit_item(ScanItem item)

@@ -15,9 +15,9 @@ namespace sorvane {
 // categories counts the file once (the user's temporary folder is measured
 // by two categories, INetCache and CrashDumps too). Two items are one file
 // when the listing gave them the same identity (hard links are one file);
-// where one of them came without an identity (Windows' listing brings
-// none), when their paths are one path as the system compares names
-// (fold_case). Two items whose identities differ are two files, whatever
+// where one of them came without an identity (what the system reported by
+// its path alone: a file queried on its own, a copy of a duplicate group),
+// when their paths are one path as the system compares names (fold_case). Two items whose identities differ are two files, whatever
 // their names (the Linux stand-in has "a" and "A" side by side). Numbers
 // are dense, from 0.
 //

@@ -277,6 +277,11 @@ Result<std::string> RemovalGate::resolve_path(const std::string& path) { return 
 
 bool RemovalGate::environment_variable_set(const std::string& name) { return inner_.environment_variable_set(name); }
 
+std::optional<std::string> RemovalGate::windows_path_of(const std::string& host_path)
+{
+    return inner_.windows_path_of(host_path);
+}
+
 Result<std::unique_ptr<ReadableFile>> RemovalGate::open_for_reading(const std::string& path)
 {
     return inner_.open_for_reading(path);

@@ -89,6 +89,7 @@ public:
     Result<std::string> resolve_location(const std::string& path) override;
     Result<std::string> resolve_path(const std::string& path) override;
     bool environment_variable_set(const std::string& name) override;
+    std::optional<std::string> windows_path_of(const std::string& host_path) override;
     Result<std::unique_ptr<ReadableFile>> open_for_reading(const std::string& path) override;
     // Moving a copy to the bin is a removal from its place: it is journaled
     // and kept copies are refused like any other removal.

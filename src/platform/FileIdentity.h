@@ -16,6 +16,7 @@ struct FileIdentity {
     {
         return a.volume == b.volume && a.id_high == b.id_high && a.id_low == b.id_low;
     }
+    friend bool operator!=(const FileIdentity& a, const FileIdentity& b) { return !(a == b); }
     friend bool operator<(const FileIdentity& a, const FileIdentity& b)
     {
         return std::tie(a.volume, a.id_high, a.id_low) < std::tie(b.volume, b.id_high, b.id_low);

@@ -5,9 +5,11 @@
 #include "PlatformServices.h"
 #include "ResourcePath.h"
 #include "ScreenArea.h"
+#include "SpaceMapPage.h"
 #include "Theme.h"
 
 #include <QFileInfo>
+#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
@@ -85,6 +87,7 @@ void MainWindow::init_ui()
     content_stack->addWidget(create_dashboard_page());
     content_stack->addWidget(create_clean_page());
     content_stack->addWidget(create_settings_page());
+    content_stack->addWidget(create_space_map_page());
     content_stack->setCurrentIndex(0);
     // Where the window is smaller than a page needs (a small or scaled
     // screen), the page scrolls instead of squeezing its widgets.
@@ -102,6 +105,24 @@ void MainWindow::init_ui()
     refresh_timer->setObjectName(QStringLiteral("refresh_timer"));
     connect(refresh_timer, &QTimer::timeout, this, &MainWindow::update_disk_info);
     refresh_timer->start(30000);
+}
+
+QWidget* MainWindow::create_space_map_page()
+{
+    space_map_page = new SpaceMapPage(cleaner.all_drives(), this);
+    connect(space_map_page, &SpaceMapPage::notify, this,
+            [this](const QString& message, const QString& type) { show_notification(message, type); });
+    // A file that a category cleans: that category, ticked, on the clean page.
+    connect(space_map_page, &SpaceMapPage::show_category, this, [this](const QString& key) {
+        switch_page(1);
+        QCheckBox* box = checkbox(key.toStdString());
+        if (box && box->isEnabled())
+            box->setChecked(true);
+        show_notification(QStringLiteral("“%1”会清理这个文件，扫描后可在结果中查看")
+                              .arg(QString::fromStdString(cleaner.get_category_name(key.toStdString()))),
+                          QStringLiteral("info"), 5000);
+    });
+    return space_map_page;
 }
 
 void MainWindow::apply_global_styles()

@@ -34,6 +34,7 @@ namespace sorvane {
 class AnimatedButton;
 class CleanThread;
 class ScanThread;
+class SpaceMapPage;
 
 // The program's one window: the sidebar with the page buttons and the usage
 // clock, the three pages, and the toast. Its fields are the state that the
@@ -140,6 +141,9 @@ public:
     QTextEdit* terminal_log = nullptr;
     QTimer* quick_clean_timer = nullptr;  // created by the first quick clean
 
+    // --- space map ------------------------------------------------------------
+    SpaceMapPage* space_map_page = nullptr;  // page 3; its button stands before the About page's
+
 protected:
     // A running clean is never torn down half-way, so closing is refused
     // until it ends; a running scan is cancelled and the window closes when
@@ -211,6 +215,7 @@ private:
     QWidget* create_disk_card(const std::string& drive);
     QWidget* create_clean_page();
     QWidget* create_settings_page();
+    QWidget* create_space_map_page();
     QWidget* create_about_info_card(QWidget* parent);
 };
 
