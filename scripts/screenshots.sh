@@ -64,6 +64,9 @@ file "$local_app/Microsoft/Windows/Explorer/thumbcache_1024.db" 128M
 file "$local_app/Microsoft/Windows/Explorer/iconcache_32.db" 3M
 for i in $(seq 1 30); do file "$local_app/Google/Chrome/User Data/Default/Cache/Cache_Data/f_$(printf %06x $i)" "$((i * 120))K"; done
 for i in $(seq 1 10); do file "$local_app/Microsoft/Edge/User Data/Default/Cache/Cache_Data/f_$(printf %06x $i)" 900K; done
+for i in $(seq 1 6); do file "$local_app/Google/Chrome/User Data/Profile 1/Cache/Cache_Data/f_$(printf %06x $i)" 2M; done
+for i in $(seq 1 16); do file "$local_app/Mozilla/Firefox/Profiles/x7k2.default-release/cache2/entries/E$i" 640K; done
+file "$local_app/Mozilla/Firefox/Profiles/x7k2.default-release/startupCache/startupCache.8.little" 5M
 file "$local_app/Microsoft/Windows/INetCache/IE/ABCD1234/banner[1].png" 2M
 file "$C/Windows/SoftwareDistribution/Download/8d3f/windows10.0-kb5034441-x64.cab" 245M
 file "$C/Windows/WinSxS/Backup/amd64_microsoft-windows-servicingstack.manifest" 6M

@@ -5,6 +5,8 @@
 #include "CliDuplicates.h"
 #include "CliUsage.h"
 #include "DiskCleaner.h"
+#include "DistinctFiles.h"
+#include "DistinctTotal.h"
 #include "OutputText.h"
 #include "PrintableText.h"
 #include "RemovalGate.h"
@@ -66,6 +68,14 @@ json large_file_json(const LargeFileEntry& f)
 std::string shown(const std::string& text)
 {
     return PrintableText::escape(text);
+}
+
+// Whether `sorvane-cli clean` of this category removes what its scan
+// counts: large files are only reported, and the duplicate copies are moved
+// by the duplicates command, never by a clean.
+bool clean_removes(const std::string& key)
+{
+    return !is_report_only(key) && key != "duplicate_files";
 }
 
 // Where a category acted, for the text output: "[on C:\]", "[on C:\ D:\]".
@@ -323,8 +333,16 @@ int CliApp::run_scan(const std::string& drive_option, const std::vector<std::str
     std::optional<ScanJsonWriter> writer;
     if (json_output)
         writer.emplace(out_, drive);
-    double total_mb = 0;
-    std::int64_t total_count = 0;
+    // The totals are what a clean of these categories would remove, each
+    // file once: categories share folders (the user's temporary folder is
+    // measured by two), and large files are only listed. With one such
+    // category there is nothing to share, and nothing is kept per file.
+    const bool shared = std::count_if(keys.begin(), keys.end(), clean_removes) > 1;
+    DistinctFiles distinct;
+    DistinctTotal total;
+    std::vector<std::uint64_t> file_bytes;  // by file number: its size, the same whoever counts it
+    std::int64_t single_count = 0;
+    double single_mb = 0;
     int status = 0;
     for (const std::string& key : keys) {
         const std::string name = cleaner.get_category_name(key);
@@ -335,11 +353,25 @@ int CliApp::run_scan(const std::string& drive_option, const std::vector<std::str
             writer->field("name", name);
             writer->field("drives", drives);
         }
-        if (with_items && writer) {
+        if (with_items && writer)
             writer->begin_items();
-            cleaner.set_item_sink([&writer](const ScanItem& item) { writer->item(item); });
-        } else if (with_items) {
-            cleaner.set_item_sink([this](const ScanItem& item) { out_ << item_line(item) << '\n'; });
+        std::vector<std::uint32_t> counted;
+        const bool adds = shared && clean_removes(key);
+        // An item of the bin is named by where it was: it is no other category's file.
+        const bool own_files = key == "recycle_bin";
+        if (with_items || adds) {
+            cleaner.set_item_sink([&](const ScanItem& item) {
+                if (with_items && writer)
+                    writer->item(item);
+                else if (with_items)
+                    out_ << item_line(item) << '\n';
+                if (!adds)
+                    return;
+                const std::uint32_t file = own_files ? distinct.unique() : distinct.number(item.path, item.identity);
+                if (file == file_bytes.size())
+                    file_bytes.push_back(item.size);
+                counted.push_back(file);
+            });
         }
         const ScanResult result = cleaner.scan_category(key, drive);
         cleaner.set_item_sink(nullptr);
@@ -357,8 +389,14 @@ int CliApp::run_scan(const std::string& drive_option, const std::vector<std::str
                      << on_drives(drives) << "\n";
             }
         } else {
-            total_mb += result->size_mb;
-            total_count += result->count;
+            if (shared) {
+                // Only a category that was measured adds to the totals.
+                for (const std::uint32_t file : counted)
+                    total.add(file, file_bytes[file]);
+            } else if (clean_removes(key)) {
+                single_count = result->count;
+                single_mb = result->size_mb;
+            }
             if (writer) {
                 writer->field("count", result->count);
                 writer->field("size_mb", result->size_mb);
@@ -379,6 +417,8 @@ int CliApp::run_scan(const std::string& drive_option, const std::vector<std::str
         if (writer)
             writer->end_category();
     }
+    const std::int64_t total_count = shared ? total.count() : single_count;
+    const double total_mb = shared ? total.bytes().mib() : single_mb;
     if (writer) {
         writer->end(total_count, total_mb);
     } else {

@@ -20,6 +20,8 @@
 
 namespace sorvane {
 
+class DirectoryWalk;
+
 // One row of the fixed category table.
 struct Category {
     const char* key;
@@ -124,6 +126,11 @@ public:
     std::vector<std::string> category_drives(const std::string& key, const std::string& drive_letter, bool cleaning);
 
     // --- cleaning -------------------------------------------------------------
+    // Asks the clean that runs to stop before its next removal, and every
+    // clean of this object after it to remove nothing: what went stays gone.
+    // Callable from any thread.
+    void stop_clean() { clean_stopped_.store(true); }
+    bool clean_stopped() const { return clean_stopped_.load(); }
     ScanResult get_category_info(const std::string& key);
     CleanSummary clean_category(const std::string& key);
     CleanResult clean_temp_files();
@@ -227,7 +234,7 @@ private:
         {
             if (removal)
                 add(size);
-            else if (!removal.error().excluded)
+            else if (!removal.error().excluded && !removal.error().not_attempted)
                 ++failed;
         }
     };
@@ -293,6 +300,13 @@ private:
     std::vector<CleanedPlace> cleaned_places(const std::string& key, bool report_skipped = true);
     // The files of a place that its clean takes now.
     FileFilter clean_filter(const CleanedPlace& place) const;
+    // The cache folders of every profile in a browser's profiles folder (as
+    // named, below the home): a Chromium browser's profiles as its "Local
+    // State" and its folder name them, every folder of Firefox's local one.
+    std::vector<std::string> browser_cache_locations(const std::string& profiles_folder, bool chromium);
+    // The whole of a small regular file, read without following a link;
+    // nullopt when it is missing, bigger than `max_bytes` or unreadable.
+    std::optional<std::string> read_small_file(const std::string& path, std::size_t max_bytes);
     // The files of each place of a category: the direct entries of an Entries
     // place (a folder that exists but cannot be listed fails the clean), the
     // files below a Tree place walked in `order`.
@@ -335,6 +349,8 @@ private:
     void clean_temp_location(const std::string& location, Tally& tally);
     // Removes a cache tree with its root, deepest first, counting what went.
     void remove_cache_tree(const std::string& location, Tally& tally);
+    // A walk for removing: one thread, with details, ended by stop_clean().
+    DirectoryWalk removal_walk();
 
     // Hands a counted item to the sink, if anyone asked for items.
     void emit_item(const std::string& dir_path, const DirEntry& file);
@@ -372,6 +388,7 @@ private:
     std::string c_drive_;
     std::string current_drive_;
     std::atomic<bool> scan_canceled_{false};
+    std::atomic<bool> clean_stopped_{false};
     std::unordered_set<std::string> empty_folders_found_;
 };
 

@@ -76,6 +76,7 @@ struct Candidate {
     std::uint64_t size;
     FileTime mtime;
     bool content_remote;
+    std::optional<FileIdentity> identity;  // where the listing says it: a total counts the file once
 };
 
 using Weigh = std::function<bool(const Candidate& file, const std::function<std::uint64_t(const std::string&)>& here)>;
@@ -115,7 +116,7 @@ bool weigh_from_table(PlatformServices& platform, const VolumeListing& table, co
                 if (dir.depth < kMaxDepth && !is_excluded_dir(name) && entered.insert(e.id).second)
                     subdirs.push_back({e.id, WindowsPath::join(dir.path, name), dir.depth + 1});
             } else if (e.type == EntryType::File) {
-                const Candidate c{dir.path, name, e.size, e.mtime, e.content_remote};
+                const Candidate c{dir.path, name, e.size, e.mtime, e.content_remote, e.identity};
                 const auto here = [&e](const std::string&) { return remote_bytes_here(e.attributes, e.allocated, e.size); };
                 if (!weigh(c, here))
                     return true;
@@ -166,7 +167,7 @@ ScanSummary DiskCleaner::find_large_files(const std::string& drive_letter, const
         entry.modified = WallClock::format_local(file.mtime).value_or(LargeFileEntry::kUnknownTime);
         entry.name = file.name;
         entry.drive = drive;
-        emit_item(ScanItem{path, bytes, file.mtime, false});
+        emit_item(ScanItem{path, bytes, file.mtime, false, file.identity});
         found.push_back(std::move(entry));
         total_mb += size_mb;
         ++count;
@@ -219,7 +220,9 @@ ScanSummary DiskCleaner::find_large_files(const std::string& drive_letter, const
                 for (const DirEntry& file : dir.files) {
                     if (!file.stat_ok)
                         continue;
-                    const Candidate c{dir.path, file.name, file.size, file.mtime, file.content_remote};
+                    const Candidate c{dir.path,  file.name,
+                                      file.size, file.mtime,
+                                      file.content_remote, file.identity_known ? std::optional(file.identity) : std::nullopt};
                     if (!weigh(c, [this](const std::string& path) { return bytes_here(path); }))
                         return false;
                 }

@@ -84,6 +84,10 @@ struct RecycleBinItem {
     // Where it was before it was deleted (folder and name, Windows form),
     // when the bin says so: the name its owner knows it by.
     std::optional<std::string> original_path = std::nullopt;
+    // A folder deleted whole (its size is its tree's), not a single file.
+    bool folder = false;
+    // When it was deleted, where the bin says so.
+    std::optional<FileTime> deleted = std::nullopt;
 };
 
 // The content of the bins of all drives. A bin that cannot be read leaves

@@ -1,8 +1,10 @@
 #include "MainWindow.h"
 
 #include "NotificationWidget.h"
+#include "PageScrollArea.h"
 #include "PlatformServices.h"
 #include "ResourcePath.h"
+#include "ScreenArea.h"
 #include "SpaceMapPage.h"
 #include "Theme.h"
 
@@ -14,6 +16,8 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace sorvane {
 
@@ -33,11 +37,39 @@ void MainWindow::check_admin()
     is_admin = elevated.ok() && *elevated;
 }
 
+namespace {
+
+// What the system's frame round the window takes (borders, title bar), which
+// is not known before the window is shown.
+const QSize kFrameReserve(16, 48);
+
+QSize fitted(const QSize& wanted, const QSize& room)
+{
+    return wanted.boundedTo(room).expandedTo(QSize(1, 1));
+}
+
+}  // namespace
+
+void MainWindow::fit_to_screen()
+{
+    // The sizes the window is made for, wherever they fit: on a small or
+    // scaled screen no part of the window, its buttons or its toasts may
+    // lie beyond the edges. The pages scroll when the room is smaller.
+    const QRect area = ScreenArea::available();
+    const QSize room = area.isEmpty() ? QSize(1600, 1000) : area.size() - kFrameReserve;
+    setMinimumSize(fitted(QSize(1400, 900), room));
+    resize(fitted(QSize(1600, 1000), room));
+    if (!area.isEmpty()) {
+        const QSize outer = size() + kFrameReserve;
+        move(area.x() + std::max(0, (area.width() - outer.width()) / 2),
+             area.y() + std::max(0, (area.height() - outer.height()) / 2));
+    }
+}
+
 void MainWindow::init_ui()
 {
     setWindowTitle(QStringLiteral("Sorvane"));
-    setMinimumSize(1400, 900);
-    resize(1600, 1000);
+    fit_to_screen();
     const QString logo = resource_path(QStringLiteral("logo.png"));
     if (QFileInfo::exists(logo))
         setWindowIcon(QIcon(logo));
@@ -57,7 +89,11 @@ void MainWindow::init_ui()
     content_stack->addWidget(create_settings_page());
     content_stack->addWidget(create_space_map_page());
     content_stack->setCurrentIndex(0);
-    layout->addWidget(content_stack, 1);
+    // Where the window is smaller than a page needs (a small or scaled
+    // screen), the page scrolls instead of squeezing its widgets.
+    auto* pages = new PageScrollArea(content_stack, central);
+    pages->setObjectName(QStringLiteral("page_scroll"));
+    layout->addWidget(pages, 1);
 
     notification = new NotificationWidget(this);
     notification->setObjectName(QStringLiteral("notification"));

@@ -304,7 +304,10 @@ TEST_F(CliUsageTest, TheLargeFileScanSaysHowEachDriveWasListed)
     fake.whole_drive_refused = "the process is not elevated";
     const CliRun walked = run({"scan", "--json", "large_files"});
     ASSERT_EQ(walked.status, 0) << walked.err;
-    EXPECT_EQ(json::parse(walked.out).at("total_count"), 1);
+    // Found and listed; the totals count what a clean would remove, which a
+    // large file never is.
+    EXPECT_EQ(json::parse(walked.out).at("categories").at(0).at("count"), 1);
+    EXPECT_EQ(json::parse(walked.out).at("total_count"), 0);
     EXPECT_NE(walked.err.find("sorvane-cli: large files on C:\\: walked (no table: the process is not elevated)\n"),
               std::string::npos)
         << walked.err;

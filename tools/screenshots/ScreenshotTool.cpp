@@ -12,6 +12,7 @@
 // cannot be taken.
 #include "AnimatedButton.h"
 #include "MainWindow.h"
+#include "ScreenArea.h"
 #include "QtTranslation.h"
 #include "ReviewDialog.h"
 #include "ReviewRowDelegate.h"
@@ -288,6 +289,9 @@ int main(int argc, char** argv)
         return 1;
     }
 
+    // Pictures of the window at the size it is made for, not fitted to the
+    // offscreen screen (800 x 600).
+    sorvane::ScreenArea::set_override(QRect(0, 0, 2560, 1600));
     MainWindow window;
     window.show();
     const bool ok = dashboard_and_card_press(window, out) && scan_of_c(window, out) && review(window, out) &&
