@@ -3,7 +3,10 @@
 #include "CleanJournal.h"
 #include "CliDriveListing.h"
 #include "CliDuplicates.h"
+#include "CliUsage.h"
 #include "DiskCleaner.h"
+#include "DistinctFiles.h"
+#include "DistinctTotal.h"
 #include "OutputText.h"
 #include "PrintableText.h"
 #include "RemovalGate.h"
@@ -65,6 +68,14 @@ json large_file_json(const LargeFileEntry& f)
 std::string shown(const std::string& text)
 {
     return PrintableText::escape(text);
+}
+
+// Whether `sorvane-cli clean` of this category removes what its scan
+// counts: large files are only reported, and the duplicate copies are moved
+// by the duplicates command, never by a clean.
+bool clean_removes(const std::string& key)
+{
+    return !is_report_only(key) && key != "duplicate_files";
 }
 
 // Where a category acted, for the text output: "[on C:\]", "[on C:\ D:\]".
@@ -135,6 +146,18 @@ int CliApp::run(int argc, char** argv)
     duplicates->add_flag("--yes", dup.yes, "Really move them");
     duplicates->add_option("folders", dup.folders, "Folders, e.g. C:\\Users\\me\\Pictures")->required();
 
+    UsageOptions usage_options;
+    CLI::App* usage = app.add_subcommand("usage", "Show where the room below a folder or a drive went");
+    usage->add_flag("--json", usage_options.json, "Print JSON");
+    // Read as signed numbers, so that a negative one is refused, not wrapped round.
+    long long depth = 1, top = 20;
+    usage->add_option("--depth", depth, "Levels below PATH to show (default 1)")->check(CLI::NonNegativeNumber);
+    usage->add_option("--top", top, "Largest entries to show in each folder, the rest folded (default 20)")
+        ->check(CLI::NonNegativeNumber);
+    usage->add_option("--method", usage_options.method, "auto (the drive's table where it can), walk or mft");
+    usage->add_flag("--stats", usage_options.stats, "Say the tree's size in memory and the time it took")->group("");
+    usage->add_option("path", usage_options.path, "A drive or a folder, e.g. C:\\ or C:\\Users")->required();
+
     std::string method = "auto";
     CLI::App* list_drive = app.add_subcommand("list-drive", "List a whole drive once and say how")->group("");
     list_drive->add_option("--drive", drive, "Drive, e.g. C: (default: the system drive)");
@@ -154,6 +177,11 @@ int CliApp::run(int argc, char** argv)
         return written(run_scan(drive, keys, json_output, with_items));
     if (*duplicates)
         return written(CliDuplicates(platform_, out_, err_).run(dup));
+    if (*usage) {
+        usage_options.depth = static_cast<std::size_t>(depth);
+        usage_options.top = static_cast<std::size_t>(top);
+        return written(run_usage(platform_, out_, err_, usage_options));
+    }
     if (*list_drive)
         return written(run_list_drive_command(drive, method, json_output));
     for (std::string& path : excludes) {
@@ -290,6 +318,13 @@ int CliApp::run_scan(const std::string& drive_option, const std::vector<std::str
     if (!resolve(cleaner, drive_option, keys, false))
         return 2;
     const std::string drive = cleaner.current_drive();
+    // Said once a drive, beside the output: how the large files were found.
+    cleaner.set_listing_sink([this](const std::string& root, bool from_table, const std::string& reason) {
+        err_ << "sorvane-cli: large files on " << root << ": "
+             << (from_table ? std::string("listed from the drive's master file table")
+                            : "walked (no table: " + shown(reason) + ")")
+             << "\n";
+    });
 
     // Items go out as the scan finds them, in either form: a million of
     // them must not be held to be printed at the end. The text output gives
@@ -298,8 +333,16 @@ int CliApp::run_scan(const std::string& drive_option, const std::vector<std::str
     std::optional<ScanJsonWriter> writer;
     if (json_output)
         writer.emplace(out_, drive);
-    double total_mb = 0;
-    std::int64_t total_count = 0;
+    // The totals are what a clean of these categories would remove, each
+    // file once: categories share folders (the user's temporary folder is
+    // measured by two), and large files are only listed. With one such
+    // category there is nothing to share, and nothing is kept per file.
+    const bool shared = std::count_if(keys.begin(), keys.end(), clean_removes) > 1;
+    DistinctFiles distinct;
+    DistinctTotal total;
+    std::vector<std::uint64_t> file_bytes;  // by file number: its size, the same whoever counts it
+    std::int64_t single_count = 0;
+    double single_mb = 0;
     int status = 0;
     for (const std::string& key : keys) {
         const std::string name = cleaner.get_category_name(key);
@@ -310,11 +353,25 @@ int CliApp::run_scan(const std::string& drive_option, const std::vector<std::str
             writer->field("name", name);
             writer->field("drives", drives);
         }
-        if (with_items && writer) {
+        if (with_items && writer)
             writer->begin_items();
-            cleaner.set_item_sink([&writer](const ScanItem& item) { writer->item(item); });
-        } else if (with_items) {
-            cleaner.set_item_sink([this](const ScanItem& item) { out_ << item_line(item) << '\n'; });
+        std::vector<std::uint32_t> counted;
+        const bool adds = shared && clean_removes(key);
+        // An item of the bin is named by where it was: it is no other category's file.
+        const bool own_files = key == "recycle_bin";
+        if (with_items || adds) {
+            cleaner.set_item_sink([&](const ScanItem& item) {
+                if (with_items && writer)
+                    writer->item(item);
+                else if (with_items)
+                    out_ << item_line(item) << '\n';
+                if (!adds)
+                    return;
+                const std::uint32_t file = own_files ? distinct.unique() : distinct.number(item.path, item.identity);
+                if (file == file_bytes.size())
+                    file_bytes.push_back(item.size);
+                counted.push_back(file);
+            });
         }
         const ScanResult result = cleaner.scan_category(key, drive);
         cleaner.set_item_sink(nullptr);
@@ -332,8 +389,14 @@ int CliApp::run_scan(const std::string& drive_option, const std::vector<std::str
                      << on_drives(drives) << "\n";
             }
         } else {
-            total_mb += result->size_mb;
-            total_count += result->count;
+            if (shared) {
+                // Only a category that was measured adds to the totals.
+                for (const std::uint32_t file : counted)
+                    total.add(file, file_bytes[file]);
+            } else if (clean_removes(key)) {
+                single_count = result->count;
+                single_mb = result->size_mb;
+            }
             if (writer) {
                 writer->field("count", result->count);
                 writer->field("size_mb", result->size_mb);
@@ -354,6 +417,8 @@ int CliApp::run_scan(const std::string& drive_option, const std::vector<std::str
         if (writer)
             writer->end_category();
     }
+    const std::int64_t total_count = shared ? total.count() : single_count;
+    const double total_mb = shared ? total.bytes().mib() : single_mb;
     if (writer) {
         writer->end(total_count, total_mb);
     } else {

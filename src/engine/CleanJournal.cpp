@@ -181,7 +181,9 @@ void CleanJournal::removed_bin_item(const RecycleBinItem& item)
 {
     ++category_.files;
     category_.bytes = saturating_add(category_.bytes, item.size.value_or(0));
-    write_line("[删除] 回收站项目 " + size_text(item.size) + " | " + bin_item_places(item));
+    // A folder deleted whole says so: its size is its tree's, not a file's.
+    write_line(std::string("[删除] 回收站项目 ") + (item.folder ? "文件夹 " : "") + size_text(item.size) + " | " +
+               bin_item_places(item));
 }
 
 void CleanJournal::bin_item_not_removed(const RecycleBinItem& item, const std::string& reason)
@@ -230,6 +232,21 @@ void CleanJournal::category_failed(const std::string& name, const std::string& r
 void CleanJournal::end_clean()
 {
     write_line("==== " + now_text() + " 清理结束  共" + totals_text(clean_));
+}
+
+void CleanJournal::end_stopped_clean(const std::vector<std::string>& not_attempted)
+{
+    std::string line = "==== " + now_text() + " 清理已停止  共" + totals_text(clean_);
+    if (!not_attempted.empty()) {
+        std::string names;
+        for (const std::string& name : not_attempted) {
+            if (!names.empty())
+                names += "、";
+            names += name;
+        }
+        line += "，未进行: " + PrintableText::escape(names);
+    }
+    write_line(line);
 }
 
 }  // namespace sorvane

@@ -84,6 +84,9 @@ public:
     void category_failed(const std::string& name, const std::string& reason);
     // The closing line with the totals of the whole clean.
     void end_clean();
+    // The closing line of a clean the user stopped: what it removed until
+    // then, and the categories it did not reach (by display name).
+    void end_stopped_clean(const std::vector<std::string>& not_attempted);
 
     struct Totals {
         std::int64_t files = 0;

@@ -71,23 +71,11 @@ std::vector<std::string> DiskCleaner::duplicate_search_exclusions(const std::vec
 
 void DiskCleaner::mark_copy_places(std::vector<DuplicateGroup>& groups)
 {
-    struct Place {
-        std::string key;
-        std::string folder;  // resolved, lower case
-        CleanedPlace::Reach reach;
-        FileFilter filter;
-    };
-    std::vector<Place> places;
-    for (const Category& category : category_table()) {
-        for (CleanedPlace& p : cleaned_places(category.key, false)) {
-            const auto resolved = p.reach == CleanedPlace::Reach::Item ? resolve_location(p.location)
-                                                                       : resolve_directory(p.location);
-            // The age of a file does not count: a copy in Downloads that is
-            // young today goes with a clean a few weeks from now.
-            if (resolved)
-                places.push_back(Place{category.key, WindowsPath::ascii_lower(*resolved), p.reach, std::move(p.filter)});
-        }
-    }
+    // The age of a file does not count: a copy in Downloads that is young
+    // today goes with a clean a few weeks from now.
+    std::vector<CleanedLocation> places = cleaned_locations(false);
+    for (CleanedLocation& p : places)
+        p.path = WindowsPath::ascii_lower(p.path);
     const PreciousFolders precious = precious_folders();
     for (DuplicateGroup& group : groups) {
         for (DuplicateCopy& copy : group.files) {
@@ -97,11 +85,11 @@ void DiskCleaner::mark_copy_places(std::vector<DuplicateGroup>& groups)
             entry.stat_ok = true;
             entry.size = copy.found.size;
             entry.mtime = copy.found.mtime;
-            for (const Place& p : places) {
-                const bool there = p.reach == CleanedPlace::Reach::Item    ? lower == p.folder
-                                   : p.reach == CleanedPlace::Reach::Entries ? parent_of(lower) == p.folder
-                                                                             : lies_in(lower, p.folder);
-                if (there && (!p.filter || p.filter(entry))) {
+            for (const CleanedLocation& p : places) {
+                const bool there = p.reach == CleanedLocation::Reach::Item    ? lower == p.path
+                                   : p.reach == CleanedLocation::Reach::Entries ? parent_of(lower) == p.path
+                                                                                : lies_in(lower, p.path);
+                if (there && (!p.takes || p.takes(entry))) {
                     copy.cleaned_by = p.key;
                     break;
                 }
@@ -136,9 +124,9 @@ DuplicateFinder::Outcome DiskCleaner::find_duplicates(const std::vector<std::str
             duplicate_progress_(p.files, p.candidates, p.stage == DuplicateFinder::Progress::Stage::EdgesCompared);
         };
     }
-    if (drive_listing_note_) {
+    if (duplicate_listing_sink_) {
         options.drive_listing = [this](const DuplicateFinder::DriveListing& d) {
-            drive_listing_note_(d.drive, d.from_table, d.walk_reason);
+            duplicate_listing_sink_(d.drive, d.from_table, d.walk_reason);
         };
     }
     options.cancel_flag = &scan_canceled_;

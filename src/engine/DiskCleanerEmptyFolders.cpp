@@ -205,6 +205,8 @@ CleanResult DiskCleaner::clean_empty_folders()
     // asked to go. A folder that stays keeps its parent: it is not empty.
     std::unordered_set<std::string> held;
     for (const std::string& folder : find_empty_folders(*home, false)) {
+        if (clean_stopped())
+            break;
         if (held.count(folder) != 0 || empty_folders_found_.count(folder) == 0) {
             held.insert(parent_of(folder));
             continue;

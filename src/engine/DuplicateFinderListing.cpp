@@ -4,7 +4,6 @@
 
 #include "CompactFileList.h"
 #include "DirectoryWalk.h"
-#include "FileAttributes.h"
 #include "VolumeListing.h"
 #include "WindowsPath.h"
 
@@ -37,6 +36,8 @@ constexpr std::uint32_t kUnknown = std::numeric_limits<std::uint32_t>::max();
 constexpr std::uint32_t kOnTheWay = kUnknown - 1;
 constexpr std::uint32_t kLeftOut = kUnknown - 2;
 constexpr std::uint32_t kNoEntry = kUnknown;
+
+constexpr std::uint32_t kAttributeReadOnly = 0x00000001;  // FILE_ATTRIBUTE_READONLY
 
 }  // namespace
 
@@ -122,14 +123,13 @@ bool DuplicateFinder::list_drive_table(const std::string& drive, CompactFileList
         if (i % 4096 == 0 && canceled())
             return true;
         const VolumeEntry e = table.entry(i);
-        // The table has no marker for a cloud placeholder: its attributes
-        // say it, and such a file is never opened.
-        if (e.type != EntryType::File || e.size < options_.min_size || attributes_say_content_remote(e.attributes))
+        // A cloud placeholder, told by its attributes, is never opened.
+        if (e.type != EntryType::File || e.size < options_.min_size || e.content_remote)
             continue;
         const std::uint32_t folder = folder_for(e.parent);
         if (folder == kLeftOut)
             continue;
-        list.add_file(folder, e.name, e.size, e.mtime, (e.attributes & kFileAttributeReadOnly) != 0);
+        list.add_file(folder, e.name, e.size, e.mtime, (e.attributes & kAttributeReadOnly) != 0);
     }
     return true;
 }

@@ -96,6 +96,10 @@ DuplicateRemover::Summary DuplicateRemover::remove(const DuplicateSelection& sel
         const DuplicateCopy& kept = group.files[*kept_index];
 
         for (std::size_t f : chosen) {
+            if (stop_ && stop_->load()) {
+                ++summary.not_attempted;
+                continue;
+            }
             const DuplicateCopy& copy = group.files[f];
             CopyResult result{copy.path, kept.path, Outcome::Moved, group.size, std::nullopt};
             if (not_on_disk(platform_, kept) || not_on_disk(platform_, copy)) {

@@ -3,6 +3,7 @@
 #include "DuplicateSelection.h"
 #include "PlatformServices.h"
 
+#include <atomic>
 #include <functional>
 #include <optional>
 #include <string>
@@ -42,6 +43,7 @@ public:
         std::int64_t moved = 0;
         std::uint64_t moved_bytes = 0;
         std::int64_t skipped = 0;  // every outcome but Moved
+        std::int64_t not_attempted = 0;  // left untouched because the clean was stopped
         std::vector<CopyResult> results;
     };
     // Called once per chosen copy, as soon as its outcome is known.
@@ -56,6 +58,10 @@ public:
     {
     }
 
+    // Once the flag is raised, no copy is compared or moved any more: the
+    // rest count as not attempted, with no report.
+    void set_stop_flag(const std::atomic<bool>* stop) { stop_ = stop; }
+
     Summary remove(const DuplicateSelection& selection, const Report& report = {});
 
     // One log line for a result.
@@ -66,6 +72,7 @@ public:
 private:
     PlatformServices& platform_;
     CleanJournal* journal_;
+    const std::atomic<bool>* stop_ = nullptr;
 };
 
 }  // namespace sorvane

@@ -55,6 +55,24 @@ bool RemovalGate::keeps_bin_item(const RecycleBinItem& item) const
     return kept(item.path) || (item.original_path && kept(*item.original_path));
 }
 
+std::optional<SysError> RemovalGate::refusal(const std::string& path) const
+{
+    if (stopped()) {
+        SysError e;
+        e.path = path;
+        e.message = "not attempted: the clean was stopped";
+        e.not_attempted = true;
+        return e;
+    }
+    return exclusion_refusal(path);
+}
+
+void RemovalGate::observe(Removed kind, const Status& outcome)
+{
+    if (observer_)
+        observer_(kind, outcome.ok());
+}
+
 std::optional<SysError> RemovalGate::exclusion_refusal(const std::string& path) const
 {
     if (!is_excluded(path))
@@ -79,6 +97,8 @@ Result<RecycleBinListing> RemovalGate::list_recycle_bin() { return inner_.list_r
 
 Result<RecycleBinEmptying> RemovalGate::empty_recycle_bin(const RecycleBinFilter& may_go)
 {
+    if (stopped())
+        return *refusal("回收站");
     RecycleBinFilter filter = may_go;
     if (!exclusions_.empty()) {
         filter = [this, may_go](const RecycleBinItem& item) {
@@ -196,46 +216,59 @@ Result<std::vector<DirEntry>> RemovalGate::list_directory(const std::string& pat
 Result<FileInfo> RemovalGate::file_info(const std::string& path) { return inner_.file_info(path); }
 Result<std::uint64_t> RemovalGate::bytes_on_disk(const std::string& path) { return inner_.bytes_on_disk(path); }
 
-Status RemovalGate::remove_file(const std::string& path)
+Status RemovalGate::journaled_removal(const std::string& path, bool to_bin)
 {
-    if (auto kept = exclusion_refusal(path))
-        return *kept;
-    if (!journal_)
-        return inner_.remove_file(path);
+    if (auto refused = refusal(path))
+        return *refused;
     // The size is read off the entry itself (a link is sized as the link)
     // right before it goes.
-    const auto info = inner_.file_info(path);
-    const Status removed = inner_.remove_file(path);
-    if (removed)
-        journal_->removed_file(path, info ? std::optional<std::uint64_t>(info->size) : std::nullopt);
-    else
+    std::optional<std::uint64_t> size;
+    if (journal_) {
+        if (const auto info = inner_.file_info(path))
+            size = info->size;
+    }
+    const Status removed = to_bin ? inner_.move_to_recycle_bin(path) : inner_.remove_file(path);
+    if (journal_ && removed) {
+        if (to_bin)
+            journal_->moved_to_recycle_bin(path, size);
+        else
+            journal_->removed_file(path, size);
+    } else if (journal_) {
         journal_->not_removed(path, removed.error().message.empty() ? removed.error().text()
                                                                      : removed.error().message);
+    }
+    observe(Removed::file, removed);
     return removed;
+}
+
+Status RemovalGate::remove_file(const std::string& path)
+{
+    return journaled_removal(path, false);
 }
 
 Status RemovalGate::remove_directory(const std::string& path)
 {
-    if (auto kept = exclusion_refusal(path))
-        return *kept;
-    if (!journal_)
-        return inner_.remove_directory(path);
+    if (auto refused = refusal(path))
+        return *refused;
     const Status removed = inner_.remove_directory(path);
-    if (removed)
-        journal_->removed_folder(path);
-    else if (!removed.error().directory_not_empty)
-        journal_->not_removed(path, removed.error().message.empty() ? removed.error().text()
-                                                                     : removed.error().message);
     // A folder that still holds something is the system's answer to "remove
     // it if it is empty", which several cleans ask on purpose: not a failure.
+    const bool not_empty = !removed && removed.error().directory_not_empty;
+    if (journal_ && removed)
+        journal_->removed_folder(path);
+    else if (journal_ && !not_empty)
+        journal_->not_removed(path, removed.error().message.empty() ? removed.error().text()
+                                                                     : removed.error().message);
+    if (!not_empty)
+        observe(Removed::folder, removed);
     return removed;
 }
 
 Status RemovalGate::clear_read_only(const std::string& path)
 {
-    // A kept file is not even touched.
-    if (auto kept = exclusion_refusal(path))
-        return *kept;
+    // A kept file is not even touched, nor is any once the clean is stopped.
+    if (auto refused = refusal(path))
+        return *refused;
     return inner_.clear_read_only(path);
 }
 
@@ -244,6 +277,11 @@ Result<std::string> RemovalGate::resolve_path(const std::string& path) { return 
 
 bool RemovalGate::environment_variable_set(const std::string& name) { return inner_.environment_variable_set(name); }
 
+std::optional<std::string> RemovalGate::windows_path_of(const std::string& host_path)
+{
+    return inner_.windows_path_of(host_path);
+}
+
 Result<std::unique_ptr<ReadableFile>> RemovalGate::open_for_reading(const std::string& path)
 {
     return inner_.open_for_reading(path);
@@ -251,17 +289,7 @@ Result<std::unique_ptr<ReadableFile>> RemovalGate::open_for_reading(const std::s
 
 Status RemovalGate::move_to_recycle_bin(const std::string& path)
 {
-    if (auto kept = exclusion_refusal(path))
-        return *kept;
-    if (!journal_)
-        return inner_.move_to_recycle_bin(path);
-    const auto info = inner_.file_info(path);
-    const Status moved = inner_.move_to_recycle_bin(path);
-    if (moved)
-        journal_->moved_to_recycle_bin(path, info ? std::optional<std::uint64_t>(info->size) : std::nullopt);
-    else
-        journal_->not_removed(path, moved.error().message.empty() ? moved.error().text() : moved.error().message);
-    return moved;
+    return journaled_removal(path, true);
 }
 
 Result<std::unique_ptr<AppendFile>> RemovalGate::open_append_file(const std::string& native_folder,

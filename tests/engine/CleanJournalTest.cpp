@@ -141,6 +141,29 @@ TEST_F(CleanJournalTest, RecordsTheItemsOfAnEmptiedBin)
     EXPECT_TRUE(has_line(lines, "[小计] bin: 删除 2 个文件，0.00 MB (42 字节)，失败 1 个"));
 }
 
+// A folder of the bin is said to be one: the line must not read as a file.
+TEST_F(CleanJournalTest, AFolderOfTheBinIsJournaledAsAFolder)
+{
+    drive.fake.recycle_bin_items = std::vector<RecycleBinItem>{
+        {"C:\\$Recycle.Bin\\S-1\\$RA1", 9000, std::string("C:\\Users\\me\\trip"), true},
+        {"C:\\$Recycle.Bin\\S-1\\$RB2.txt", 5, std::string("C:\\Users\\me\\a.txt"), false}};
+    RemovalGate gate(drive.fake);
+    DiskCleaner cleaner(gate);
+    auto journal = open_journal();
+    ASSERT_TRUE(journal);
+    gate.set_journal(journal.get());
+    ASSERT_TRUE(cleaner.clean_recycle_bin().ok());
+    journal->category_done("bin");
+    journal.reset();
+    const auto lines = lines_of(read_text(journal_file()));
+    EXPECT_TRUE(has_line(lines, "[删除] 回收站项目 文件夹 9000 字节 | 原位置 C:\\Users\\me\\trip | 回收站中 "
+                                "C:\\$Recycle.Bin\\S-1\\$RA1"));
+    EXPECT_TRUE(has_line(lines, "[删除] 回收站项目 5 字节 | 原位置 C:\\Users\\me\\a.txt | 回收站中 "
+                                "C:\\$Recycle.Bin\\S-1\\$RB2.txt"));
+    // Both are items of the bin, counted as such.
+    EXPECT_TRUE(has_line(lines, "[小计] bin: 删除 2 个文件，0.01 MB (9005 字节)，失败 0 个"));
+}
+
 // An emptied bin item is named where it was before it was deleted, when the
 // bin says so: that is the name its owner will look for.
 TEST_F(CleanJournalTest, NamesEmptiedBinItemsByTheirOriginalPlace)

@@ -8,8 +8,8 @@
 #include "DuplicateFinder.h"
 #include "EngineTestHelpers.h"
 #include "FakePlatform.h"
-#include "FileAttributes.h"
 #include "FixtureTree.h"
+#include "RemoteContent.h"
 #include "VolumeListing.h"
 
 #include <gtest/gtest.h>
@@ -103,7 +103,7 @@ private:
                                                          : EntryType::Other;
             std::uint32_t attributes = type == EntryType::Directory ? 0x10 : 0;
             if ((st.st_mode & S_IWUSR) == 0)
-                attributes |= kFileAttributeReadOnly;
+                attributes |= 0x1;  // FILE_ATTRIBUTE_READONLY
             if (const auto it = extra.find(name); it != extra.end())
                 attributes |= it->second;
             const std::int64_t ticks = (static_cast<std::int64_t>(st.st_mtim.tv_sec) + kEpochGapSeconds) *
@@ -150,7 +150,7 @@ public:
     {
         DiskCleaner cleaner(fake);
         Scan out;
-        cleaner.set_drive_listing_note([&out](const std::string& drive, bool from_table, const std::string& reason) {
+        cleaner.set_duplicate_listing_sink([&out](const std::string& drive, bool from_table, const std::string& reason) {
             out.notes.push_back(drive + (from_table ? " table" : " walk: " + reason));
         });
         out.result = cleaner.scan_category("duplicate_files", "D:\\");
@@ -214,15 +214,15 @@ TEST(DuplicateWholeDrive, TheTableFindsTheGroupsTheWalkFindsAndLeavesOutTheSameF
     EXPECT_TRUE(measured(tabled.result, 3, video.size() + 2 * photo.size()));
 }
 
-// The table has no marker for a file kept in the cloud: its attributes say
-// it (offline, or fetched when opened or when read), and such a file is
-// never opened. Its twins on the disk still form their group.
+// A file kept in the cloud is told in the table by its attributes alone
+// (offline, or fetched when opened or when read), and is never opened. Its
+// twins on the disk still form their group.
 TEST(DuplicateWholeDrive, PlaceholdersAreToldByTheirAttributesAndNeverOpened)
 {
     const std::pair<const char*, std::uint32_t> kinds[] = {
-        {"offline", kFileAttributeOffline},
-        {"recalled when opened", kFileAttributeRecallOnOpen},
-        {"recalled when read", kFileAttributeRecallOnDataAccess},
+        {"offline", kAttributeOffline},
+        {"recalled when opened", kAttributeRecallOnOpen},
+        {"recalled when read", kAttributeRecallOnDataAccess},
     };
     for (const auto& [kind, attribute] : kinds) {
         SCOPED_TRACE(kind);
@@ -275,7 +275,7 @@ TEST(DuplicateWholeDrive, TheUsersFolderIsWalkedWithoutAskingForATable)
     }
     DiskCleaner cleaner(w.fake);
     std::vector<std::string> notes;
-    cleaner.set_drive_listing_note([&notes](const std::string& d, bool, const std::string&) { notes.push_back(d); });
+    cleaner.set_duplicate_listing_sink([&notes](const std::string& d, bool, const std::string&) { notes.push_back(d); });
     EXPECT_TRUE(measured(cleaner.scan_category("duplicate_files", "C:\\"), 1, 3000));
     EXPECT_EQ(w.fake.table_requests, 0);
     EXPECT_TRUE(notes.empty());

@@ -160,10 +160,11 @@ private slots:
         const QStringList expected = {
             QStringLiteral("log [系统] 开始清理任务，目标磁盘: C:\\"),
             QStringLiteral("log [系统] 共 2 个清理项目"),
-            QStringLiteral("progress 50 正在清理: ") + kPrefetch,
+            // Each start says how much of the clean is done before it.
+            QStringLiteral("progress 0 正在清理: ") + kPrefetch,
             QStringLiteral("log [清理] [1/2] 正在清理 ") + kPrefetch + "...",
             QStringLiteral("log [完成] ") + kPrefetch + QStringLiteral(": 清理 2 个文件，释放 2.00 MB (耗时 Ts)"),
-            QStringLiteral("progress 100 正在清理: ") + kEmptyFolders,
+            QStringLiteral("progress 50 正在清理: ") + kEmptyFolders,
             QStringLiteral("log [清理] [2/2] 正在清理 ") + kEmptyFolders + "...",
             QStringLiteral("log [完成] ") + kEmptyFolders + QStringLiteral(": 清理 0 个文件夹，释放 0.00 MB，失败 0 个 (耗时 Ts)"),
             QStringLiteral("log [系统] 清理完成! 总计清理 2 个文件，释放 2.00 MB"),
@@ -188,8 +189,8 @@ private slots:
         QCOMPARE(ev.value(0), QStringLiteral("log [系统] 开始清理任务，目标磁盘: C:\\"));  // the engine's drive
         QVERIFY2(ev.value(4).startsWith("log [错误] " + failure_prefix), qPrintable(ev.value(4)));
         QVERIFY(ev.value(4).contains("C:\\Windows\\Prefetch"));
-        QCOMPARE(ev.value(5), "progress 50 " + ev.value(4).mid(QStringLiteral("log [错误] ").size()));
-        QCOMPARE(ev.value(6), QStringLiteral("progress 100 正在清理: ") + kRecycleBin);
+        QCOMPARE(ev.value(5), "progress 0 " + ev.value(4).mid(QStringLiteral("log [错误] ").size()));
+        QCOMPARE(ev.value(6), QStringLiteral("progress 50 正在清理: ") + kRecycleBin);
         QCOMPARE(ev.value(8), QStringLiteral("log [完成] ") + kRecycleBin + QStringLiteral(": 清理 1 个文件，释放 3.00 MB (耗时 Ts)"));
         QCOMPARE(ev.value(9), QStringLiteral("log [系统] 清理完成! 总计清理 1 个文件，释放 3.00 MB"));
         QCOMPARE(ev.last(), QStringLiteral("clean_finished 1"));
@@ -210,7 +211,7 @@ private slots:
         const QStringList ev = rec.normalized();
         const QString failure = QStringLiteral("清理 ") + kRecycleBin + QStringLiteral(" 失败: unknown error");
         QCOMPARE(ev.value(4), QStringLiteral("log [错误] ") + failure);
-        QCOMPARE(ev.value(5), QStringLiteral("progress 50 ") + failure);
+        QCOMPARE(ev.value(5), QStringLiteral("progress 0 ") + failure);
         QVERIFY2(ev.value(8).startsWith(QStringLiteral("log [完成] ") + kPrefetch), qPrintable(ev.value(8)));
         QCOMPARE(ev.last(), QStringLiteral("clean_finished 1"));
         QVERIFY(!tree->exists("C/Windows/Prefetch/A.pf"));  // the next category was still cleaned
@@ -341,12 +342,13 @@ private slots:
         QVERIFY(!tree->exists("C/Users/me/AppData/Local/Microsoft/Edge/User Data/Default/Cache"));
     }
 
-    void single_item_reports_100_at_its_start()
+    void single_item_reports_0_at_its_start()
     {
+        // The bar shows what is done; a category that removes nothing says nothing more.
         CleanThread worker({"large_files"}, "C:\\");
         WorkerRecorder rec;
         run_to_end(worker, rec);
-        QCOMPARE(rec.events.value(2), QStringLiteral("progress 100 正在清理: 📊 大型文件扫描"));
+        QCOMPARE(rec.events.value(2), QStringLiteral("progress 0 正在清理: 📊 大型文件扫描"));
         QCOMPARE(rec.events.last(), QStringLiteral("clean_finished 1"));
         QCOMPARE(rec.matching("progress ").size(), 1);
     }

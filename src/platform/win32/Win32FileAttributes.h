@@ -1,20 +1,17 @@
 #pragma once
 
-#include "FileAttributes.h"
+#include "RemoteContent.h"
 
 #include <windows.h>
 
 namespace sorvane::win32 {
 
-constexpr DWORD kAttributeRecallOnOpen = kFileAttributeRecallOnOpen;              // FILE_ATTRIBUTE_RECALL_ON_OPEN
-constexpr DWORD kAttributeRecallOnDataAccess = kFileAttributeRecallOnDataAccess;  // FILE_ATTRIBUTE_RECALL_ON_DATA_ACCESS
-static_assert(kFileAttributeOffline == FILE_ATTRIBUTE_OFFLINE && kFileAttributeReadOnly == FILE_ATTRIBUTE_READONLY);
-
-// Whether reading the file would fetch its content from elsewhere (see
-// attributes_say_content_remote).
+// Whether reading the file would fetch its content from elsewhere (a cloud
+// placeholder, or a file moved to offline storage): such a file is never
+// opened to be read, and takes no room on this disk.
 constexpr bool content_remote(DWORD attributes)
 {
-    return attributes_say_content_remote(attributes);
+    return sorvane::content_remote(static_cast<std::uint32_t>(attributes));
 }
 
 }  // namespace sorvane::win32
