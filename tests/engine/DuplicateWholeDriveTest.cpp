@@ -33,19 +33,6 @@ namespace {
 constexpr std::int64_t kTicksPerSecond = 10000000;
 constexpr std::int64_t kEpochGapSeconds = 11644473600;  // 1601-01-01 to 1970-01-01
 
-std::string content(std::size_t size, unsigned seed)
-{
-    std::string out(size, '\0');
-    std::uint32_t x = 2463534242u ^ (seed * 2654435761u);
-    for (char& c : out) {
-        x ^= x << 13;
-        x ^= x >> 17;
-        x ^= x << 5;
-        c = static_cast<char>(x & 0xFF);
-    }
-    return out;
-}
-
 // A FakePlatform whose drive D: is a whole drive with a table: what the
 // Linux stand-in gives for an ntfs-3g mount (numbers are inode numbers,
 // identity is device and inode, times in NTFS's 100 ns steps), built from
@@ -174,7 +161,7 @@ public:
 TEST(DuplicateWholeDrive, TheTableFindsTheGroupsTheWalkFindsAndLeavesOutTheSameFolders)
 {
     WholeDrive w;
-    const std::string photo = content(3000, 1);
+    const std::string photo = seeded_bytes(3000, 1);
     w.put("Photos/a.jpg", photo);
     w.put("Photos/2024/a.jpg", photo);
     w.put("Backup/a.jpg", photo);
@@ -182,7 +169,7 @@ TEST(DuplicateWholeDrive, TheTableFindsTheGroupsTheWalkFindsAndLeavesOutTheSameF
     fs::create_symlink(w.tree.native("D/Backup/a.jpg"), w.tree.native("D/Photos/link.jpg"));
     fs::create_directory_symlink(w.tree.native("D/Photos"), w.tree.native("D/Linked"));
     // Too big to be read whole at once: head and tail, then all of it.
-    const std::string video = content(DuplicateFinder::kWholeReadBytes + 5000, 2);
+    const std::string video = seeded_bytes(DuplicateFinder::kWholeReadBytes + 5000, 2);
     w.put("Video/v.mp4", video);
     w.put("Old/v.mp4", video);
     std::string other = video;
@@ -193,7 +180,7 @@ TEST(DuplicateWholeDrive, TheTableFindsTheGroupsTheWalkFindsAndLeavesOutTheSameF
                                     "$Recycle.Bin/S-1-5-21/r.dll", "Backup/deep/appdata/r.dll", "Windows/r.dll"};
     unsigned seed = 10;
     for (const char* path : left_out) {
-        const std::string bytes = content(2000, seed++);
+        const std::string bytes = seeded_bytes(2000, seed++);
         w.put(path, bytes);
         w.put("Docs/twin" + std::to_string(seed) + ".dll", bytes);
     }
@@ -227,7 +214,7 @@ TEST(DuplicateWholeDrive, PlaceholdersAreToldByTheirAttributesAndNeverOpened)
     for (const auto& [kind, attribute] : kinds) {
         SCOPED_TRACE(kind);
         WholeDrive w;
-        const std::string bytes = content(5000, 3);
+        const std::string bytes = seeded_bytes(5000, 3);
         w.put("OneDrive/c.pdf", bytes);
         w.put("Docs/c copy.pdf", bytes);
         w.put("Desktop/c copy 2.pdf", bytes);
@@ -248,8 +235,8 @@ TEST(DuplicateWholeDrive, PlaceholdersAreToldByTheirAttributesAndNeverOpened)
 TEST(DuplicateWholeDrive, ACancelReachesTheReadingOfTheTable)
 {
     WholeDrive w;
-    w.put("a/x.bin", content(4000, 5));
-    w.put("b/x.bin", content(4000, 5));
+    w.put("a/x.bin", seeded_bytes(4000, 5));
+    w.put("b/x.bin", seeded_bytes(4000, 5));
     DiskCleaner cleaner(w.fake);
     bool flag_seen_raised = false;
     w.fake.while_reading = [&](const std::atomic<bool>* cancel) {
@@ -270,7 +257,7 @@ TEST(DuplicateWholeDrive, TheUsersFolderIsWalkedWithoutAskingForATable)
     WholeDrive w;
     for (const char* p : {"C/Users/me/a", "C/Users/me/b"}) {
         const fs::path path = w.tree.native(p);
-        const std::string bytes = content(3000, 6);
+        const std::string bytes = seeded_bytes(3000, 6);
         std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     }
     DiskCleaner cleaner(w.fake);
