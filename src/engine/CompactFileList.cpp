@@ -174,12 +174,4 @@ void CompactFileList::compact_names()
     names_.swap(kept);
 }
 
-std::size_t CompactFileList::memory_bytes() const
-{
-    std::size_t bytes = names_.capacity() + files_.size() * sizeof(File) + folders_.capacity() * sizeof(std::string);
-    for (const std::string& f : folders_)
-        bytes += f.capacity();
-    return bytes;
-}
-
 }  // namespace sorvane

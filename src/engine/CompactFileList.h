@@ -35,7 +35,6 @@ public:
     const File& operator[](std::size_t i) const { return files_[i]; }
 
     std::string_view name(const File& f) const { return std::string_view(names_).substr(f.name, f.name_length); }
-    const std::string& folder(const File& f) const { return folders_[f.folder]; }
     const std::string& folder_path(std::uint32_t folder) const { return folders_[folder]; }
     // The full path, written into `out` (whose memory is reused).
     void path(const File& f, std::string& out) const;
@@ -50,9 +49,6 @@ public:
     // roots) count once: with `paths_may_repeat` the later is dropped first.
     // Gives the number of files listed, each path once.
     std::size_t keep_shared_sizes(bool paths_may_repeat);
-
-    // The bytes held, for figures.
-    std::size_t memory_bytes() const;
 
 private:
     bool same_path(const File& a, const File& b) const;

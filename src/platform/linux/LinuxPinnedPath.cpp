@@ -1,9 +1,9 @@
 #include "LinuxPinnedPath.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <atomic>
 #include <fcntl.h>
 #include <linux/openat2.h>
 #include <sys/stat.h>
