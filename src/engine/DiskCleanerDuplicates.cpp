@@ -173,8 +173,7 @@ ScanResult DiskCleaner::scan_duplicate_files(const std::string& drive_letter)
         const std::size_t keeper = DuplicateSelection::automatic_keeper(group);
         for (std::size_t i = 0; i < group.files.size(); ++i) {
             if (i != keeper)
-                emit_item(ScanItem{group.files[i].path, group.size, group.files[i].found.mtime, false,
-                                   group.files[i].identity});
+                emit_item(ScanItem{group.files[i].path, group.size, group.files[i].found.mtime, false});
         }
     }
     return summary;
