@@ -299,6 +299,14 @@ TEST(DuplicateFinder, NamesOfOneFileAreReadOnce)
         const auto outcome = s.find({"C:\\T"});
         EXPECT_EQ(paths_of(outcome), c.groups);
         EXPECT_EQ(opened, c.opened);
+        // Each copy says which file it was read from.
+        for (const DuplicateGroup& g : outcome.groups) {
+            for (const DuplicateCopy& copy : g.files) {
+                const auto file = s.d.fake.open_for_reading(copy.path);
+                ASSERT_TRUE(file.ok()) << copy.path;
+                EXPECT_EQ(copy.identity, (*file)->identity()) << copy.path;
+            }
+        }
     }
 }
 
