@@ -133,6 +133,20 @@ void for_each_run(const std::vector<std::uint32_t>& members, std::size_t begin, 
 
 using Canceled = std::function<bool()>;
 
+// `each(begin, end)` for each run of files of one size in the list, which
+// is in size order.
+template <class Each>
+void for_each_size(const CompactFileList& list, Each each)
+{
+    for (std::size_t i = 0; i < list.size();) {
+        std::size_t end = i + 1;
+        while (end < list.size() && list[end].size == list[i].size)
+            ++end;
+        each(i, end);
+        i = end;
+    }
+}
+
 // Runs of candidates one after another in `members`, each ended at its
 // entry of `ends`.
 struct Runs {
@@ -197,10 +211,7 @@ FirstReads plan_first_reads(const CompactFileList& list)
     FirstReads plan;
     plan.next.assign(list.size(), kNoName);
     std::vector<std::uint32_t> members;
-    for (std::size_t i = 0; i < list.size();) {
-        std::size_t end = i + 1;
-        while (end < list.size() && list[end].size == list[i].size)
-            ++end;
+    for_each_size(list, [&](std::size_t i, std::size_t end) {
         members.clear();
         for (std::size_t k = i; k < end; ++k)
             members.push_back(static_cast<std::uint32_t>(k));
@@ -225,8 +236,7 @@ FirstReads plan_first_reads(const CompactFileList& list)
             if (m == 0 || !one_file(list, members[m - 1], members[m]))
                 plan.order.push_back(members[m]);
         }
-        i = end;
-    }
+    });
     // Read as listed, a folder's files one after another, as they lie on the disk.
     std::sort(plan.order.begin(), plan.order.end(), [&](std::uint32_t a, std::uint32_t b) {
         return std::tie(list[a].folder, list[a].name) < std::tie(list[b].folder, list[b].name);
@@ -289,10 +299,7 @@ void split_alike(const CompactFileList& list, const std::vector<Examined>& exami
 {
     const ByKey by_key{list, examined};
     std::vector<std::uint32_t> members;
-    for (std::size_t i = 0; i < list.size();) {
-        std::size_t end = i + 1;
-        while (end < list.size() && list[end].size == list[i].size)
-            ++end;
+    for_each_size(list, [&](std::size_t i, std::size_t end) {
         members.clear();
         for (std::size_t k = i; k < end; ++k) {
             if (examined[k].ok)
@@ -309,8 +316,7 @@ void split_alike(const CompactFileList& list, const std::vector<Examined>& exami
                     .add(members.begin() + static_cast<std::ptrdiff_t>(m),
                          members.begin() + static_cast<std::ptrdiff_t>(m_end));
             });
-        i = end;
-    }
+    });
 }
 
 // Stage 3: the whole contents of the files in `to_read`, largest first so
