@@ -55,6 +55,15 @@ void plant_shared_files(Fixture& f)
         f.file(std::string("C:\\Windows\\Prefetch\\") + name, MiB);
 }
 
+// A second name for an existing file; the error, or an empty text.
+std::string hard_link(Fixture& f, const std::string& existing, const std::string& name)
+{
+    std::error_code ec;
+    std::filesystem::create_hard_link(f.tree.native(Fixture::relative(existing)), f.tree.native(Fixture::relative(name)),
+                                      ec);
+    return ec ? ec.message() : std::string();
+}
+
 QString name_of(MainWindow& w, const std::string& key)
 {
     return QString::fromStdString(w.cleaner.get_category_name(key));
@@ -118,10 +127,8 @@ void HonestCleanFiguresTest::a_hard_link_is_one_file()
     f.file(kLocal + "\\Temp\\setup.exe", 4 * MiB);
     f.file("C:\\Users\\me\\Downloads\\old.zip", MiB, 90LL * 86400);
     // The same file under a second name, old enough for the downloads rule.
-    std::error_code ec;
-    std::filesystem::create_hard_link(f.tree.native(Fixture::relative(kLocal + "\\Temp\\setup.exe")),
-                                      f.tree.native("C/Users/me/Downloads/setup.exe"), ec);
-    QVERIFY2(!ec, ec.message().c_str());
+    const std::string linked = hard_link(f, kLocal + "\\Temp\\setup.exe", "C:\\Users\\me\\Downloads\\setup.exe");
+    QVERIFY2(linked.empty(), linked.c_str());
     f.tree.set_mtime_ns("C/Users/me/Downloads/setup.exe", now_ns() - 90LL * 86400 * 1000000000LL);
     MainWindow& w = f.w();
     f.show_clean_page();
@@ -143,10 +150,8 @@ void HonestCleanFiguresTest::a_duplicate_copy_that_is_a_temporary_file_counts_on
     f.file(kLocal + "\\Temp\\setup.exe", 4 * MiB);
     f.file("C:\\Users\\me\\Pictures\\setup.exe", 4 * MiB, 90LL * 86400);
     f.tree.make_dir("C/Users/me/Documents");
-    std::error_code ec;
-    std::filesystem::create_hard_link(f.tree.native(Fixture::relative(kLocal + "\\Temp\\setup.exe")),
-                                      f.tree.native("C/Users/me/Documents/setup.exe"), ec);
-    QVERIFY2(!ec, ec.message().c_str());
+    const std::string linked = hard_link(f, kLocal + "\\Temp\\setup.exe", "C:\\Users\\me\\Documents\\setup.exe");
+    QVERIFY2(linked.empty(), linked.c_str());
     MainWindow& w = f.w();
     f.show_clean_page();
     f.tick_only({"temp", "duplicate_files"});
