@@ -171,6 +171,16 @@ std::size_t CompactFileList::keep_shared_sizes(bool paths_may_repeat)
     return listed;
 }
 
+void CompactFileList::keep_only(const std::vector<std::uint32_t>& indices)
+{
+    std::deque<File> kept;
+    for (const std::uint32_t i : indices)
+        kept.push_back(files_[i]);
+    files_.swap(kept);
+    std::deque<File>().swap(kept);
+    compact_names();
+}
+
 void CompactFileList::compact_names()
 {
     // The names that stay keep their order in the arena, and with it the

@@ -62,6 +62,9 @@ public:
     // roots) count once: with `paths_may_repeat` the later is dropped first.
     // Gives the number of files listed, each path once.
     std::size_t keep_shared_sizes(bool paths_may_repeat);
+    // Keeps only the files at `indices`, the one at indices[k] at k from now
+    // on, and gives back the memory of the others and of their names.
+    void keep_only(const std::vector<std::uint32_t>& indices);
 
 private:
     bool same_path(const File& a, const File& b) const;

@@ -12,6 +12,7 @@
 #include <exception>
 #include <limits>
 #include <mutex>
+#include <numeric>
 #include <thread>
 #include <tuple>
 
@@ -498,6 +499,10 @@ DuplicateFinder::Outcome DuplicateFinder::find(const std::vector<std::string>& r
         identities[k] = examined[found.members[k]].identity;
     std::vector<Examined>().swap(examined);
     partial = Runs{};
+    // Only the copies of the groups are needed from here on: the list keeps
+    // those alone, each at its place in the runs.
+    list.keep_only(found.members);
+    std::iota(found.members.begin(), found.members.end(), 0u);
     outcome.groups = groups_of(list, found, identities);
     sort_groups(outcome.groups);
     return outcome;
