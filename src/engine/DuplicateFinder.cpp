@@ -25,7 +25,11 @@ namespace {
 constexpr std::size_t kEdgeBytes = 4096;
 constexpr std::size_t kReadBytes = DuplicateFinder::kReadBytes;
 constexpr std::size_t kWholeReadBytes = DuplicateFinder::kWholeReadBytes;
-constexpr unsigned kMaxThreads = 4;
+// Reading threads, however few the processors: a thread waits for each of
+// its reads and opens, and with two threads a core on a machine of two
+// cores, one always has work while the other waits (on two cores, two
+// threads took 8 to 20 % longer than four).
+constexpr unsigned kReadingThreads = 4;
 // Files a reading thread takes at a time: few enough that the threads end
 // together, enough that they seldom meet at the counter.
 constexpr std::size_t kBatch = 16;
@@ -58,10 +62,7 @@ bool unchanged(const FileInfo& listed, const Result<FileInfo>& now)
 
 unsigned thread_count(unsigned asked)
 {
-    if (asked > 0)
-        return asked;
-    const unsigned hardware = std::thread::hardware_concurrency();
-    return std::clamp(hardware == 0 ? 2u : hardware, 1u, kMaxThreads);
+    return asked > 0 ? asked : kReadingThreads;
 }
 
 // Runs `work(i, scratch)` for i in [0, n) on up to `threads` threads, each
