@@ -7,6 +7,9 @@
 //
 //   sorvane-spacemap-bench [FILES]                   (default 1000000)
 //   sorvane-spacemap-bench --gui WINDOWS_FOLDER SUBFOLDER_TO_REMOVE
+//   sorvane-spacemap-bench --once drawing|zoom|marked (one drawing, for a profiler; it
+//                                                     prints hashes of the layout and image,
+//                                                     which a faster drawing must keep)
 #include "SpaceMapDrawing.h"
 #include "SpaceMapPage.h"
 #include "SpaceMapView.h"
@@ -211,6 +214,48 @@ int drawing_figures(std::size_t files)
     return 0;
 }
 
+// One drawing of the whole tree, or one zoom into its largest folder, and
+// nothing else timed: what a profiler (callgrind, perf) is pointed at.
+int one_drawing(const std::string& what)
+{
+    const SyntheticTree tree(1000000, 50000);
+    auto groups = std::make_shared<const std::vector<std::uint8_t>>(SpaceMapDrawing::groups_of(tree));
+    SpaceMapDrawing::Request request;
+    request.size = QSize(1920, 1080);
+    request.groups = groups;
+    request.figures = std::make_shared<const SpaceMapFigures>(SpaceMapFigures::count(tree, *groups, nullptr));
+    if (what == "zoom") {
+        request.root = tree.large_folder();
+    } else if (what == "marked") {
+        // Every third entry marked cleanable, hatched: the tint's path too.
+        auto marks = std::make_shared<std::vector<std::uint8_t>>(tree.entry_count(), 0);
+        for (std::size_t e = 0; e < marks->size(); e += 3)
+            (*marks)[e] = 1;
+        request.cleanable = marks;
+        request.tint_cleanable = true;
+    } else if (what != "drawing") {
+        return std::fprintf(stderr, "--once takes drawing, zoom or marked\n"), 2;
+    }
+    const SpaceMapFrame frame = SpaceMapDrawing::draw(tree, request);
+    // FNV-1a over every tile's edges, cushion, entry and place, and over the pixels.
+    std::uint64_t tiles_hash = 14695981039346656037ull, image_hash = tiles_hash;
+    const auto mix = [](std::uint64_t& h, const void* data, std::size_t n) {
+        for (std::size_t i = 0; i < n; ++i)
+            h = (h ^ static_cast<const unsigned char*>(data)[i]) * 1099511628211ull;
+    };
+    for (const TreemapTile& t : frame.layout.tiles()) {
+        const float f[] = {t.x0, t.y0, t.x1, t.y1, t.ax, t.bx, t.ay, t.by};
+        const std::uint32_t u[] = {t.entry, t.parent, t.end, t.depth, t.remainder};
+        mix(tiles_hash, f, sizeof f);
+        mix(tiles_hash, u, sizeof u);
+    }
+    for (int y = 0; y < frame.image.height(); ++y)
+        mix(image_hash, frame.image.constScanLine(y), std::size_t(frame.image.width()) * 4);
+    std::printf("%zu tiles, layout %016llx, image %016llx\n", frame.layout.tiles().size(),
+                static_cast<unsigned long long>(tiles_hash), static_cast<unsigned long long>(image_hash));
+    return 0;
+}
+
 // The GUI thread's longest stretch without its event loop, seen by a timer
 // that asks to run every 5 ms.
 class GapProbe {
@@ -360,6 +405,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     if (argc == 4 && std::string(argv[1]) == "--gui")
         return gui_gaps(argv[2], argv[3]);
+    if (argc == 3 && std::string(argv[1]) == "--once")
+        return one_drawing(argv[2]);
     const std::size_t files = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 1000000;
     return drawing_figures(files);
 }
