@@ -8,7 +8,9 @@ SpaceMapFrame SpaceMapDrawing::draw(const SpaceMapTree& tree, const Request& req
 {
     SpaceMapFrame frame;
     frame.root = request.root;
-    frame.layout = TreemapLayout::build(tree, request.root, request.size.width(), request.size.height());
+    const int width = request.size.width(), height = request.size.height();
+    frame.layout = request.index ? TreemapLayout::build(*request.index, request.root, width, height)
+                                 : TreemapLayout::build(tree, request.root, width, height);
     TreemapRenderer::Look look;
     look.groups = request.groups.get();
     look.cleanable = request.cleanable.get();
