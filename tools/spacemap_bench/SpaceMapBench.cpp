@@ -7,13 +7,18 @@
 //
 //   sorvane-spacemap-bench [FILES]                   (default 1000000)
 //   sorvane-spacemap-bench --gui WINDOWS_FOLDER SUBFOLDER_TO_REMOVE
+//   sorvane-spacemap-bench --removal WINDOWS_FOLDER  (the tree forgetting half a folder)
 //   sorvane-spacemap-bench --once drawing|zoom|marked (one drawing, for a profiler; it
 //                                                     prints hashes of the layout and image,
 //                                                     which a faster drawing must keep)
+#include "PlatformServices.h"
 #include "SpaceMapDrawing.h"
 #include "SpaceMapPage.h"
 #include "SpaceMapView.h"
 #include "SpaceMapWorker.h"
+#include "SpaceTree.h"
+#include "SpaceTreeBuilder.h"
+#include "TreemapIndex.h"
 #include "TreemapLayout.h"
 #include "TreemapRenderer.h"
 
@@ -82,7 +87,7 @@ public:
     bool partial(Entry) const override { return false; }
     FileTime modified(Entry) const override { return {}; }
     bool removed(Entry) const override { return false; }
-    void remove(Entry) override {}
+    void remove_many(const std::vector<Entry>&) override {}
 
     // A folder holding about `share` of the bytes, found by going down the
     // largest folders.
@@ -182,10 +187,14 @@ int drawing_figures(std::size_t files)
     clock.restart();
     auto figures = std::make_shared<const SpaceMapFigures>(SpaceMapFigures::count(tree, *groups, nullptr));
     std::printf("legend sums of every folder (once, and after a removal) %.1f ms\n", clock.nsecsElapsed() / 1e6);
+    clock.restart();
+    auto index = std::make_shared<const TreemapIndex>(TreemapIndex::build(tree, tree.root()));
+    std::printf("layout's index of every entry (once, and after a removal) %.1f ms  (%.1f MB)\n",
+                clock.nsecsElapsed() / 1e6, index->memory_bytes() / 1e6);
 
     constexpr int kRuns = 9;
     TreemapLayout layout;
-    const double lay = ms_of([&] { layout = TreemapLayout::build(tree, 0, 1920, 1080); }, kRuns);
+    const double lay = ms_of([&] { layout = TreemapLayout::build(*index, 0, 1920, 1080); }, kRuns);
     std::printf("layout at 1920x1080                            %8.1f ms  (%zu tiles)\n", lay, layout.tiles().size());
     TreemapRenderer::Look look;
     look.groups = groups.get();
@@ -197,20 +206,21 @@ int drawing_figures(std::size_t files)
 
     SpaceMapDrawing::Request request;
     request.size = QSize(1920, 1080);
+    request.index = index;
     request.groups = groups;
     request.figures = figures;
     const double whole = ms_of([&] { SpaceMapDrawing::draw(tree, request); }, kRuns);
     std::printf("one drawing: layout, image, names, legend      %8.1f ms   (goal: at most 100)\n", whole);
     request.root = tree.large_folder();
     const double zoom = ms_of([&] { SpaceMapDrawing::draw(tree, request); }, kRuns);
-    const TreemapLayout zoomed = TreemapLayout::build(tree, request.root, 1920, 1080);
+    const TreemapLayout zoomed = TreemapLayout::build(*index, request.root, 1920, 1080);
     std::printf("zoom into the largest folder (%2.0f%% of the bytes) %6.1f ms   (goal: at most 50; %zu tiles)\n",
                 100.0 * double(tree.size(request.root)) / double(tree.size(0)), zoom, zoomed.tiles().size());
     request.root = tree.folder_with_share(0.1);
     const double small_zoom = ms_of([&] { SpaceMapDrawing::draw(tree, request); }, kRuns);
     std::printf("zoom into a folder of %2.0f%% of the bytes        %6.1f ms   (goal: at most 50; %zu tiles)\n",
                 100.0 * double(tree.size(request.root)) / double(tree.size(0)), small_zoom,
-                TreemapLayout::build(tree, request.root, 1920, 1080).tiles().size());
+                TreemapLayout::build(*index, request.root, 1920, 1080).tiles().size());
     return 0;
 }
 
@@ -222,6 +232,7 @@ int one_drawing(const std::string& what)
     auto groups = std::make_shared<const std::vector<std::uint8_t>>(SpaceMapDrawing::groups_of(tree));
     SpaceMapDrawing::Request request;
     request.size = QSize(1920, 1080);
+    request.index = std::make_shared<const TreemapIndex>(TreemapIndex::build(tree, tree.root()));
     request.groups = groups;
     request.figures = std::make_shared<const SpaceMapFigures>(SpaceMapFigures::count(tree, *groups, nullptr));
     if (what == "zoom") {
@@ -398,6 +409,39 @@ int gui_gaps(const std::string& folder, const std::string& to_remove)
     return 0;
 }
 
+// The size tree told that every other file of its fullest folder went, as
+// the map tells it after a move: one entry at a time, and all at once.
+int removal_figures(const std::string& folder)
+{
+    SpaceTreeBuilder builder(platform_services());
+    auto one_by_one = builder.build(folder);
+    auto at_once = builder.build(folder);
+    if (!one_by_one || !at_once)
+        return std::fprintf(stderr, "%s: no tree\n", folder.c_str()), 1;
+    SpaceTree::Index fullest = SpaceTree::root();
+    for (SpaceTree::Index i = 0; i < at_once->count(); ++i) {
+        if (at_once->children(i).size() > at_once->children(fullest).size())
+            fullest = i;
+    }
+    std::vector<SpaceTree::Index> gone;
+    for (const SpaceTree::Index c : at_once->children(fullest)) {
+        if (at_once->kind(c) == SpaceTree::Kind::File && c % 2 == 0)
+            gone.push_back(c);
+    }
+    QElapsedTimer clock;
+    clock.start();
+    for (const SpaceTree::Index e : gone)
+        one_by_one->remove(e);
+    const double singly = clock.nsecsElapsed() / 1e6;
+    clock.restart();
+    at_once->remove_many(gone);
+    const double together = clock.nsecsElapsed() / 1e6;
+    std::printf("%zu of the %zu entries of %s taken out of the tree: one by one %.1f ms, at once %.1f ms\n",
+                gone.size(), one_by_one->children(fullest).size() + gone.size(), at_once->path(fullest).c_str(),
+                singly, together);
+    return at_once->allocated(SpaceTree::root()) == one_by_one->allocated(SpaceTree::root()) ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -405,6 +449,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     if (argc == 4 && std::string(argv[1]) == "--gui")
         return gui_gaps(argv[2], argv[3]);
+    if (argc == 3 && std::string(argv[1]) == "--removal")
+        return removal_figures(argv[2]);
     if (argc == 3 && std::string(argv[1]) == "--once")
         return one_drawing(argv[2]);
     const std::size_t files = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 1000000;

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace sorvane {
 
@@ -40,9 +41,11 @@ public:
     virtual FileTime modified(Entry entry) const = 0;
     virtual bool removed(Entry entry) const = 0;
 
-    // The entry is gone from the disk: it and its sizes leave the totals of
-    // every folder above it. Nothing is read again.
-    virtual void remove(Entry entry) = 0;
+    // The entries are gone from the disk, each with all it holds: they and
+    // their sizes leave the totals of every folder above them. Entries below
+    // another of them, or removed already, change nothing more. Nothing is
+    // read again.
+    virtual void remove_many(const std::vector<Entry>& entries) = 0;
 };
 
 }  // namespace sorvane

@@ -32,7 +32,7 @@ public:
     bool partial(Entry e) const override { return tree_.partial(e); }
     FileTime modified(Entry e) const override { return tree_.newest(e).value_or(FileTime{}); }
     bool removed(Entry e) const override { return tree_.removed(e); }
-    void remove(Entry e) override { tree_.remove(e); }
+    void remove_many(const std::vector<Entry>& entries) override { tree_.remove_many(entries); }
 
 private:
     SpaceTree tree_;
