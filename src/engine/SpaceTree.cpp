@@ -73,7 +73,7 @@ std::optional<FileTime> SpaceTree::newest(Index i) const
 {
     if (newest_[i] == kNoTime)
         return std::nullopt;
-    return FileTime{newest_[i], 0};
+    return FileTime::from_windows_ticks(newest_[i]);
 }
 
 SpaceTree::Index SpaceTree::hard_link_of(Index i) const
@@ -130,7 +130,8 @@ SpaceTree::Index SpaceTree::add(Index parent, std::string_view name, Kind kind, 
     parents_.push_back(parent);
     logical_.push_back(logical);
     allocated_.push_back(allocated);
-    newest_.push_back(mtime ? mtime->seconds : kNoTime);
+    // A time no tick count holds (beyond the year 30828) is not known.
+    newest_.push_back(mtime ? mtime->windows_ticks().value_or(kNoTime) : kNoTime);
     state_.push_back(static_cast<std::uint8_t>(kind));
     if (is_folder_kind(kind)) {
         slots_.push_back(static_cast<Index>(child_begin_.size()));

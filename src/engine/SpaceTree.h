@@ -89,7 +89,8 @@ public:
     // are at least these.
     bool partial(Index i) const { return (state_[i] & kPartial) != 0; }
     // The newest modification time of the entry and everything below it, as
-    // they were read; nullopt when none was known.
+    // they were read (to 100 ns, the steps Windows keeps them in); nullopt
+    // when none was known.
     std::optional<FileTime> newest(Index i) const;
     // For another name of a file counted elsewhere: the name it is counted
     // under; kNone otherwise.
@@ -190,7 +191,10 @@ private:
     std::vector<Index> parents_;
     std::vector<std::uint64_t> logical_;
     std::vector<std::uint64_t> allocated_;
-    std::vector<std::int64_t> newest_;  // seconds since 1970, kNoTime when unknown
+    // Windows' 100 ns steps since 1601 (FileTime::windows_ticks): every time a
+    // Windows listing gives is kept whole, in the eight bytes that seconds
+    // alone would take; kNoTime when unknown.
+    std::vector<std::int64_t> newest_;
     std::vector<std::uint8_t> state_;
     std::vector<Index> slots_;          // a folder's row in the folder arrays; kNone for others
     // By folder row.

@@ -229,6 +229,29 @@ DirEntry listed(const std::string& name, EntryType type, std::uint64_t allocated
 
 }  // namespace
 
+// Times to the 100 ns Windows keeps them in, in the eight bytes an entry
+// that seconds alone took: a file touched within the second it was last
+// written is seen to have changed.
+TEST(SpaceTree, KeepsTimesToTheStepsWindowsKeepsThemIn)
+{
+    Drive d;
+    d.tree.write_dense("C\\top\\a.txt", 10);
+    d.tree.write_dense("C\\top\\b.txt", 10);
+    d.tree.write_dense("C\\top\\inner\\c.txt", 10);
+    constexpr std::int64_t kSecond = 1700000000;
+    d.tree.set_mtime("C\\top\\a.txt", FileTime{kSecond, 123456789});  // Windows keeps 123456700 of it
+    d.tree.set_mtime("C\\top\\b.txt", FileTime{kSecond, 987654300});
+    d.tree.set_mtime("C\\top\\inner\\c.txt", FileTime{kSecond, 987654200});
+    for (const char* folder : {"C\\top\\inner", "C\\top"})  // older than what they hold
+        d.tree.set_mtime(folder, FileTime{kSecond - 100, 0});
+    const SpaceTree tree = d.build("top");
+    EXPECT_EQ(tree.newest(find(tree, "a.txt")), (FileTime{kSecond, 123456700}));
+    EXPECT_EQ(tree.newest(find(tree, "b.txt")), (FileTime{kSecond, 987654300}));
+    // A folder's newest is its newest file's, to the step.
+    EXPECT_EQ(tree.newest(find(tree, "inner")), (FileTime{kSecond, 987654200}));
+    EXPECT_EQ(tree.newest(SpaceTree::root()), (FileTime{kSecond, 987654300}));
+}
+
 TEST(SpaceTree, ChildrenComeLargestOnDiskFirstAndTiesByName)
 {
     ListingPlatform p;
