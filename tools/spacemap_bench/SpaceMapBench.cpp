@@ -8,6 +8,7 @@
 //   sorvane-spacemap-bench [FILES]                   (default 1000000)
 //   sorvane-spacemap-bench --gui WINDOWS_FOLDER SUBFOLDER_TO_REMOVE
 //   sorvane-spacemap-bench --removal WINDOWS_FOLDER  (the tree forgetting half a folder)
+//   sorvane-spacemap-bench --prepare WINDOWS_FOLDER  (the work done once a real tree)
 //   sorvane-spacemap-bench --once drawing|zoom|marked (one drawing, for a profiler; it
 //                                                     prints hashes of the layout and image,
 //                                                     which a faster drawing must keep)
@@ -18,6 +19,7 @@
 #include "SpaceMapWorker.h"
 #include "SpaceTree.h"
 #include "SpaceTreeBuilder.h"
+#include "SpaceTreeMapSource.h"
 #include "TreemapIndex.h"
 #include "TreemapLayout.h"
 #include "TreemapRenderer.h"
@@ -409,6 +411,31 @@ int gui_gaps(const std::string& folder, const std::string& to_remove)
     return 0;
 }
 
+// What the page works out once for a tree the scan built, before its first
+// drawing (and again after a removal): the layout's index, every entry's
+// file type, the legend's sums.
+int preparation_figures(const std::string& folder)
+{
+    SpaceTreeBuilder builder(platform_services());
+    auto built = builder.build(folder);
+    if (!built)
+        return std::fprintf(stderr, "%s: no tree\n", folder.c_str()), 1;
+    const SpaceTreeMapSource tree(std::move(*built));
+    std::printf("the tree of %s: %zu entries\n", folder.c_str(), tree.entry_count());
+    QElapsedTimer clock;
+    clock.start();
+    const TreemapIndex index = TreemapIndex::build(tree, tree.root());
+    std::printf("layout's index of every entry                  %8.1f ms  (%.1f MB)\n", clock.nsecsElapsed() / 1e6,
+                index.memory_bytes() / 1e6);
+    clock.restart();
+    const std::vector<std::uint8_t> groups = SpaceMapDrawing::groups_of(tree);
+    std::printf("file types of every entry                      %8.1f ms\n", clock.nsecsElapsed() / 1e6);
+    clock.restart();
+    const SpaceMapFigures figures = SpaceMapFigures::count(tree, groups, nullptr);
+    std::printf("legend sums of every folder                    %8.1f ms\n", clock.nsecsElapsed() / 1e6);
+    return figures.of(tree.root()) ? 0 : 1;
+}
+
 // The size tree told that every other file of its fullest folder went, as
 // the map tells it after a move: one entry at a time, and all at once.
 int removal_figures(const std::string& folder)
@@ -449,6 +476,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     if (argc == 4 && std::string(argv[1]) == "--gui")
         return gui_gaps(argv[2], argv[3]);
+    if (argc == 3 && std::string(argv[1]) == "--prepare")
+        return preparation_figures(argv[2]);
     if (argc == 3 && std::string(argv[1]) == "--removal")
         return removal_figures(argv[2]);
     if (argc == 3 && std::string(argv[1]) == "--once")

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FileTime.h"
+#include "FileTypeGroups.h"
 #include "TreemapSource.h"
 
 #include <cstddef>
@@ -29,6 +30,10 @@ public:
     virtual Entry parent(Entry entry) const = 0;  // only where has_parent
     // The name in the folder, UTF-8 (the root's is its whole path).
     virtual std::string name(Entry entry) const = 0;
+    // The file type its name says (FileTypeGroups::group_of). A tree that
+    // keeps its names whole answers without a copy of each: this is asked
+    // of a million names a tree.
+    virtual FileTypeGroups::Group file_type(Entry entry) const { return FileTypeGroups::group_of(name(entry)); }
     // The Windows path of the entry: "C:\Users\me\Videos\a.mp4".
     virtual std::string path(Entry entry) const = 0;
     virtual Kind kind(Entry entry) const = 0;
