@@ -73,19 +73,24 @@ TreemapLayout TreemapLayout::build(const TreemapIndex& index, TreemapSource::Ent
     std::vector<Pending>& stack = scratch.stack;
     stack.push_back(Pending{0, 0, static_cast<double>(width), static_cast<double>(height), top, TreemapTile::kNone,
                             0, false});
+    // The tiles whose subtrees are still being laid out, the root first: a
+    // tile's subtree ends where the first tile that is not in it begins.
+    std::vector<std::uint32_t>& open = scratch.open;
+    auto& tiles = layout.tiles_;
     while (!stack.empty()) {
         const Pending next = stack.back();
         stack.pop_back();
+        while (!open.empty() && open.back() != next.parent) {
+            tiles[open.back()].end = static_cast<std::uint32_t>(tiles.size());
+            open.pop_back();
+        }
         const std::uint32_t tile = layout.add_tile(index, next);
+        open.push_back(tile);
         if (!next.remainder && index.child_count(next.node) > 0)
             layout.lay_out_children(index, tile, next.node, scale, scratch);
     }
-    // Each tile's subtree ends where its last descendant's does.
-    auto& tiles = layout.tiles_;
-    for (std::size_t i = tiles.size(); i-- > 1;) {
-        TreemapTile& parent = tiles[tiles[i].parent];
-        parent.end = std::max(parent.end, tiles[i].end);
-    }
+    for (const std::uint32_t t : open)
+        tiles[t].end = static_cast<std::uint32_t>(tiles.size());
     return layout;
 }
 

@@ -88,6 +88,7 @@ private:
         std::vector<Pending> stack;
         std::vector<Pending> row_tiles;
         std::vector<double> areas;
+        std::vector<std::uint32_t> open;
     };
 
     std::uint32_t add_tile(const TreemapIndex& index, const Pending& p);

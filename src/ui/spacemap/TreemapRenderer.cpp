@@ -122,10 +122,21 @@ QImage TreemapRenderer::render(const TreemapLayout& layout, const Look& look)
     const auto& tiles = layout.tiles();
     const Palette& colours = palette();
     const bool hatching = look.tint_cleanable && look.cleanable;
+    // One pass over the tiles, which are many more than the few folders
+    // large enough for a frame or tiles for a name: those are noted on the
+    // way, and framed and named after all is shaded.
+    std::vector<std::uint32_t> framed, named;
     for (std::uint32_t i = 0; i < tiles.size(); ++i) {
+        const TreemapTile& tile = tiles[i];
+        if (i > 0 && !tile.remainder) {
+            const int w = tile.px1() - tile.px0(), h = tile.py1() - tile.py0();
+            if (!layout.is_leaf(i) && w - 1 >= kMinFramedSide && h - 1 >= kMinFramedSide)
+                framed.push_back(i);
+            if (look.name && w - 4 >= kMinNameWidth && h - 2 >= kMinNameHeight)
+                named.push_back(i);
+        }
         if (!layout.is_leaf(i))
             continue;
-        const TreemapTile& tile = tiles[i];
         auto group = FileTypeGroups::Folder;
         if (!tile.remainder && look.groups && tile.entry < look.groups->size())
             group = static_cast<FileTypeGroups::Group>((*look.groups)[tile.entry]);
@@ -134,9 +145,9 @@ QImage TreemapRenderer::render(const TreemapLayout& layout, const Look& look)
         const bool hatched = hatching && tile.entry < look.cleanable->size() && (*look.cleanable)[tile.entry] != 0;
         shade_tile(pixels, tile, colours.of(group), hatched ? colours.tint() : nullptr);
     }
-    frame_folders(pixels, layout);
+    frame_folders(pixels, layout, framed);
     if (look.name)
-        write_names(image, layout, look);
+        write_names(image, layout, look, named);
     return image;
 }
 
@@ -186,7 +197,8 @@ void TreemapRenderer::shade_tile(const Pixels& image, const TreemapTile& tile, c
     }
 }
 
-void TreemapRenderer::frame_folders(const Pixels& image, const TreemapLayout& layout)
+void TreemapRenderer::frame_folders(const Pixels& image, const TreemapLayout& layout,
+                                    const std::vector<std::uint32_t>& folders)
 {
     const auto darken = [](std::uint32_t& px) { px = 0xff000000u | ((px >> 2) & 0x3f3f3f); };
     // A frame's lines, cut to the image once: each pixel of them is darkened
@@ -204,14 +216,9 @@ void TreemapRenderer::frame_folders(const Pixels& image, const TreemapLayout& la
         for (int y = std::max(from, 0); y <= std::min(to, image.height - 1); ++y)
             darken(image.row(y)[x]);
     };
-    const auto& tiles = layout.tiles();
-    for (std::uint32_t i = 1; i < tiles.size(); ++i) {
-        const TreemapTile& t = tiles[i];
-        if (layout.is_leaf(i) || t.remainder)
-            continue;
+    for (const std::uint32_t i : folders) {
+        const TreemapTile& t = layout.tiles()[i];
         const int x0 = t.px0(), x1 = t.px1() - 1, y0 = t.py0(), y1 = t.py1() - 1;
-        if (x1 - x0 < kMinFramedSide || y1 - y0 < kMinFramedSide)
-            continue;
         line_across(y0, x0, x1);
         line_across(y1, x0, x1);
         line_down(x0, y0 + 1, y1 - 1);
@@ -219,7 +226,8 @@ void TreemapRenderer::frame_folders(const Pixels& image, const TreemapLayout& la
     }
 }
 
-void TreemapRenderer::write_names(QImage& image, const TreemapLayout& layout, const Look& look)
+void TreemapRenderer::write_names(QImage& image, const TreemapLayout& layout, const Look& look,
+                                  const std::vector<std::uint32_t>& tiles_to_name)
 {
     QPainter painter(&image);
     QFont font(QStringLiteral("Microsoft YaHei"));
@@ -232,13 +240,12 @@ void TreemapRenderer::write_names(QImage& image, const TreemapLayout& layout, co
     // Nested folders share their top-left corner: the outermost one's name
     // is written there, and nothing over a name already written.
     std::vector<QRect> taken;
-    const auto& tiles = layout.tiles();
+    taken.reserve(kMaxNames);
     // Largest first, in pre-order: the top folders and the big files get
     // their names before the cap is reached.
-    for (std::uint32_t i = 1; i < tiles.size() && written < kMaxNames; ++i) {
-        const TreemapTile& t = tiles[i];
-        if (t.remainder)
-            continue;
+    for (std::size_t n = 0; n < tiles_to_name.size() && written < kMaxNames; ++n) {
+        const std::uint32_t i = tiles_to_name[n];
+        const TreemapTile& t = layout.tiles()[i];
         const QRect box(t.px0() + 2, t.py0() + 1, t.px1() - t.px0() - 4, t.py1() - t.py0() - 2);
         if (box.width() < kMinNameWidth || box.height() < kMinNameHeight)
             continue;

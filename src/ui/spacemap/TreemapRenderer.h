@@ -51,8 +51,10 @@ private:
     // step, of the tile's colour and of the tint.
     static void shade_tile(const Pixels& image, const TreemapTile& tile, const std::uint32_t* colours,
                            const std::uint32_t* hatch);
-    static void frame_folders(const Pixels& image, const TreemapLayout& layout);
-    static void write_names(QImage& image, const TreemapLayout& layout, const Look& look);
+    // The folders to frame and the tiles that may take a name, as render() found them.
+    static void frame_folders(const Pixels& image, const TreemapLayout& layout, const std::vector<std::uint32_t>& folders);
+    static void write_names(QImage& image, const TreemapLayout& layout, const Look& look,
+                            const std::vector<std::uint32_t>& tiles_to_name);
 };
 
 }  // namespace sorvane
