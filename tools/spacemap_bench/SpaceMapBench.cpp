@@ -164,7 +164,13 @@ private:
     std::vector<Entry> order_;
 };
 
-double ms_of(const std::function<void()>& f, int runs)
+// The median of the runs, and the fastest: on a machine others load, the
+// fastest is what the work itself takes, the median what it took then.
+struct Timing {
+    double median = 0, fastest = 0;
+};
+
+Timing ms_of(const std::function<void()>& f, int runs)
 {
     std::vector<double> times;
     for (int i = 0; i < runs; ++i) {
@@ -174,7 +180,22 @@ double ms_of(const std::function<void()>& f, int runs)
         times.push_back(clock.nsecsElapsed() / 1e6);
     }
     std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    return {times[times.size() / 2], times.front()};
+}
+
+void print(const char* what, Timing t, const std::string& after = {})
+{
+    std::printf("%-50s %6.1f ms (fastest %5.1f)%s\n", what, t.median, t.fastest, after.c_str());
+}
+
+void print(const char* what, double ms, const std::string& after = {})
+{
+    std::printf("%-50s %6.1f ms%s\n", what, ms, after.c_str());
+}
+
+std::string share_of(const SyntheticTree& tree, Entry folder)
+{
+    return std::to_string(static_cast<int>(100.0 * double(tree.size(folder)) / double(tree.size(0)) + 0.5)) + "%";
 }
 
 int drawing_figures(std::size_t files)
@@ -183,46 +204,44 @@ int drawing_figures(std::size_t files)
     clock.start();
     const SyntheticTree tree(files, files / 20);
     std::printf("%zu files in %zu folders, built in %.0f ms\n", files, files / 20, clock.nsecsElapsed() / 1e6);
+    // Once a tree (and again after a removal), on the map's worker.
     clock.restart();
     auto groups = std::make_shared<const std::vector<std::uint8_t>>(SpaceMapDrawing::groups_of(tree));
-    std::printf("file types of every entry (once a tree)        %8.1f ms\n", clock.nsecsElapsed() / 1e6);
+    print("once a tree: file types of every entry", clock.nsecsElapsed() / 1e6);
     clock.restart();
     auto figures = std::make_shared<const SpaceMapFigures>(SpaceMapFigures::count(tree, *groups, nullptr));
-    std::printf("legend sums of every folder (once, and after a removal) %.1f ms\n", clock.nsecsElapsed() / 1e6);
+    print("once a tree: legend sums of every folder", clock.nsecsElapsed() / 1e6);
     clock.restart();
     auto index = std::make_shared<const TreemapIndex>(TreemapIndex::build(tree, tree.root()));
-    std::printf("layout's index of every entry (once, and after a removal) %.1f ms  (%.1f MB)\n",
-                clock.nsecsElapsed() / 1e6, index->memory_bytes() / 1e6);
+    char memory[40];
+    std::snprintf(memory, sizeof memory, "  (%.1f MB)", index->memory_bytes() / 1e6);
+    print("once a tree: the layout's index of every entry", clock.nsecsElapsed() / 1e6, memory);
 
-    constexpr int kRuns = 9;
+    constexpr int kRuns = 15;
     TreemapLayout layout;
-    const double lay = ms_of([&] { layout = TreemapLayout::build(*index, 0, 1920, 1080); }, kRuns);
-    std::printf("layout at 1920x1080                            %8.1f ms  (%zu tiles)\n", lay, layout.tiles().size());
+    const Timing lay = ms_of([&] { layout = TreemapLayout::build(*index, 0, 1920, 1080); }, kRuns);
+    print("layout at 1920x1080", lay, "  (" + std::to_string(layout.tiles().size()) + " tiles)");
     TreemapRenderer::Look look;
     look.groups = groups.get();
-    const double shade = ms_of([&] { TreemapRenderer::render(layout, look); }, kRuns);
-    std::printf("cushion shading, frames                        %8.1f ms\n", shade);
+    print("cushion shading, frames", ms_of([&] { TreemapRenderer::render(layout, look); }, kRuns));
     look.name = [&tree](Entry e) { return QString::fromStdString(tree.name(e)); };
-    const double named = ms_of([&] { TreemapRenderer::render(layout, look); }, kRuns);
-    std::printf("cushion shading, frames and names              %8.1f ms\n", named);
+    print("cushion shading, frames and names", ms_of([&] { TreemapRenderer::render(layout, look); }, kRuns));
 
     SpaceMapDrawing::Request request;
     request.size = QSize(1920, 1080);
     request.index = index;
     request.groups = groups;
     request.figures = figures;
-    const double whole = ms_of([&] { SpaceMapDrawing::draw(tree, request); }, kRuns);
-    std::printf("one drawing: layout, image, names, legend      %8.1f ms   (goal: at most 100)\n", whole);
-    request.root = tree.large_folder();
-    const double zoom = ms_of([&] { SpaceMapDrawing::draw(tree, request); }, kRuns);
-    const TreemapLayout zoomed = TreemapLayout::build(*index, request.root, 1920, 1080);
-    std::printf("zoom into the largest folder (%2.0f%% of the bytes) %6.1f ms   (goal: at most 50; %zu tiles)\n",
-                100.0 * double(tree.size(request.root)) / double(tree.size(0)), zoom, zoomed.tiles().size());
-    request.root = tree.folder_with_share(0.1);
-    const double small_zoom = ms_of([&] { SpaceMapDrawing::draw(tree, request); }, kRuns);
-    std::printf("zoom into a folder of %2.0f%% of the bytes        %6.1f ms   (goal: at most 50; %zu tiles)\n",
-                100.0 * double(tree.size(request.root)) / double(tree.size(0)), small_zoom,
-                TreemapLayout::build(*index, request.root, 1920, 1080).tiles().size());
+    print("one drawing: layout, image, names, legend", ms_of([&] { SpaceMapDrawing::draw(tree, request); }, kRuns),
+          "  (goal: at most 100)");
+    for (const Entry folder : {tree.large_folder(), tree.folder_with_share(0.1)}) {
+        request.root = folder;
+        const Timing zoom = ms_of([&] { SpaceMapDrawing::draw(tree, request); }, kRuns);
+        const std::string what = "zoom into a folder of " + share_of(tree, folder) + " of the bytes";
+        print(what.c_str(), zoom,
+              "  (goal: at most 50; " +
+                  std::to_string(TreemapLayout::build(*index, folder, 1920, 1080).tiles().size()) + " tiles)");
+    }
     return 0;
 }
 
