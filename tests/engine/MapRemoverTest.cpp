@@ -116,6 +116,35 @@ TEST_F(MapRemoverTest, WhatMayGoByHand)
     }
 }
 
+TEST_F(MapRemoverTest, AFolderThatHoldsAKnownFolderStaysThoughItLiesInsideOne)
+{
+    // A work OneDrive that backs up Desktop and Documents, and a Pictures
+    // folder the user moved into Documents: the folders above them are the
+    // user's, and still hold what the system keeps for the user.
+    const std::string work = "C:\\Users\\me\\OneDrive - Contoso";
+    drive.fake.known.personal = {work + "\\Desktop", work + "\\Documents", "C:\\Users\\me\\Documents",
+                                 "C:\\Users\\me\\Documents\\media\\Pictures"};
+    DiskCleaner cleaner(drive.fake);
+    struct Case {
+        std::string path;
+        bool folder;
+        bool refused;
+    };
+    const Case cases[] = {
+        {work, true, true},
+        {work + "\\Shared", true, false},
+        {work + "\\report.docx", false, false},
+        {"C:\\Users\\me\\Documents\\media", true, true},
+        {"C:\\Users\\me\\Documents\\media\\2019", true, false},
+        {"C:\\Users\\me\\Documents\\media\\Pictures", true, true},
+        {"C:\\Users\\me\\Documents\\media\\Pictures\\2019", true, false},
+    };
+    for (const Case& c : cases) {
+        const auto refusal = cleaner.map_removal_refusal(c.path, c.folder);
+        EXPECT_EQ(refusal.has_value(), c.refused) << c.path << (refusal ? ": " + *refusal : std::string());
+    }
+}
+
 TEST_F(MapRemoverTest, EachFileIsLookedAtRightBeforeItGoes)
 {
     const std::string dir = "C:\\Users\\me\\Videos\\old";
