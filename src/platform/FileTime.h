@@ -18,16 +18,7 @@ struct FileTime {
     static constexpr std::int64_t kSecondsFrom1601 = 11644473600;  // to 1970-01-01
 
     // From nanoseconds since 1970, which always fit (the other way need not).
-    static constexpr FileTime from_ns(std::int64_t ns)
-    {
-        std::int64_t s = ns / kNsPerSecond;
-        std::int64_t rest = ns % kNsPerSecond;
-        if (rest < 0) {
-            rest += kNsPerSecond;
-            --s;
-        }
-        return FileTime{s, static_cast<std::int32_t>(rest)};
-    }
+    static constexpr FileTime from_ns(std::int64_t ns) { return from_steps(ns, kNsPerSecond, 0); }
 
     // Windows' own count of a file time: 100 ns steps since 1601-01-01 UTC.
     // In 64 signed bits these reach from the year -27627 to 30828, every date
@@ -47,13 +38,7 @@ struct FileTime {
     }
     static constexpr FileTime from_windows_ticks(std::int64_t ticks)
     {
-        std::int64_t s = ticks / kTicksPerSecond;
-        std::int64_t rest = ticks % kTicksPerSecond;
-        if (rest < 0) {
-            rest += kTicksPerSecond;
-            --s;
-        }
-        return FileTime{s - kSecondsFrom1601, static_cast<std::int32_t>(rest * 100)};
+        return from_steps(ticks, kTicksPerSecond, kSecondsFrom1601);
     }
 
     friend constexpr bool operator==(const FileTime& a, const FileTime& b)
@@ -68,6 +53,20 @@ struct FileTime {
     friend constexpr bool operator>(const FileTime& a, const FileTime& b) { return b < a; }
     friend constexpr bool operator<=(const FileTime& a, const FileTime& b) { return !(b < a); }
     friend constexpr bool operator>=(const FileTime& a, const FileTime& b) { return !(a < b); }
+
+private:
+    // `count` steps, `per_second` of them a second, since `epoch` (seconds
+    // before 1970): whole seconds rounded down, so the rest is never negative.
+    static constexpr FileTime from_steps(std::int64_t count, std::int64_t per_second, std::int64_t epoch)
+    {
+        std::int64_t s = count / per_second;
+        std::int64_t rest = count % per_second;
+        if (rest < 0) {
+            rest += per_second;
+            --s;
+        }
+        return FileTime{s - epoch, static_cast<std::int32_t>(rest * (kNsPerSecond / per_second))};
+    }
 };
 
 }  // namespace sorvane
