@@ -25,10 +25,10 @@ namespace {
 constexpr std::size_t kEdgeBytes = 4096;
 constexpr std::size_t kReadBytes = DuplicateFinder::kReadBytes;
 constexpr std::size_t kWholeReadBytes = DuplicateFinder::kWholeReadBytes;
-// Reading threads, however few the processors: a thread waits for each of
-// its reads and opens, and with two threads a core on a machine of two
-// cores, one always has work while the other waits (on two cores, two
-// threads took 8 to 20 % longer than four).
+// Reading threads, however few the processors: each thread waits for its
+// every open and read, and with more threads than cores a core always
+// finds one that has work (on two cores, four threads took 8 to 20 % less
+// time than two).
 constexpr unsigned kReadingThreads = 4;
 // Files a reading thread takes at a time: few enough that the threads end
 // together, enough that they seldom meet at the counter.
