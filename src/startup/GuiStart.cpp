@@ -1,5 +1,6 @@
 #include "GuiStart.h"
 
+#include "CrashGuard.h"
 #include "FatalMessageGuard.h"
 #include "MainWindow.h"
 #include "PlatformServices.h"
@@ -16,8 +17,13 @@
 #include <string>
 #include <typeinfo>
 
-#if defined(__GLIBC__)
+// The C++ runtime's own interface (libstdc++ on Linux and with MinGW, libc++
+// with Clang elsewhere) names the exception being handled; MSVC's has none.
+#if defined(__has_include)
+#if __has_include(<cxxabi.h>)
 #include <cxxabi.h>
+#define SORVANE_HAVE_CXXABI 1
+#endif
 #endif
 
 namespace sorvane {
@@ -32,7 +38,7 @@ void copy_text(char* dst, std::size_t size, const std::string& text)
 // The type of the exception being handled, demangled where possible.
 std::string current_exception_type()
 {
-#if defined(__GLIBC__)
+#if defined(SORVANE_HAVE_CXXABI)
     if (const std::type_info* t = abi::__cxa_current_exception_type()) {
         int status = 0;
         char* name = abi::__cxa_demangle(t->name(), nullptr, nullptr, &status);
@@ -82,6 +88,9 @@ int GuiStart::run_with(int& argc, char** argv, SorvaneGuiFailure* failure, const
     if (auto dir = platform.executable_directory())
         (void)platform.set_working_directory(*dir);
 
+    // For the whole run, the event loop included: the first paint already
+    // reaches the font engine, where a bad font can make Qt crash.
+    const CrashGuard crash_is_a_failure(failure);
     std::unique_ptr<QApplication> app;
     std::unique_ptr<QWidget> window;
     try {
