@@ -2,6 +2,7 @@
 
 #include "CrashGuard.h"
 #include "FatalMessageGuard.h"
+#include "FontEngineChoice.h"
 #include "MainWindow.h"
 #include "PlatformServices.h"
 #include "QtTranslation.h"
@@ -95,7 +96,17 @@ int GuiStart::run_with(int& argc, char** argv, SorvaneGuiFailure* failure, const
     std::unique_ptr<QWidget> window;
     try {
         const FatalMessageGuard fatal_is_a_failure(failure);
-        app = std::make_unique<QApplication>(argc, argv);
+        {
+            // Only the application object reads it: programs the window
+            // starts later (the file manager, an editor) inherit nothing.
+            const std::optional<std::string> platform_choice = FontEngineChoice::platform_for(
+                platform.fonts_without_outlines(), std::getenv("QT_QPA_PLATFORM"), argc, argv);
+            if (platform_choice)
+                qputenv("QT_QPA_PLATFORM", QByteArray::fromStdString(*platform_choice));
+            app = std::make_unique<QApplication>(argc, argv);
+            if (platform_choice)
+                qunsetenv("QT_QPA_PLATFORM");
+        }
         QApplication::setApplicationName("Sorvane");
         QApplication::setOrganizationName(QString::fromUtf8("NIMBRA工作室"));
         QApplication::setAttribute(Qt::AA_UseHighDpiPixmaps, true);

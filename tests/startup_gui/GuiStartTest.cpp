@@ -4,6 +4,7 @@
 #include "ChildProgram.h"
 #include "FakePlatform.h"
 #include "FixtureTree.h"
+#include "FontEngineChoice.h"
 #include "GuiStart.h"
 
 #include <QAbstractButton>
@@ -285,6 +286,45 @@ private slots:
         QVERIFY(!out.contains("the start returned"));
         QVERIFY(!out.contains("qFatal"));
 #endif
+    }
+
+    void the_font_engine_follows_the_fonts_data()
+    {
+        QTest::addColumn<QStringList>("fonts");
+        QTest::addColumn<QString>("chosen");  // QT_QPA_PLATFORM; "-" for unset
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("platform");  // "" for Qt's own choice
+        const QStringList bitmap{"Noto Color Emoji"};
+        const QString freetype = "windows:fontengine=freetype";
+        QTest::newRow("every font has outlines") << QStringList() << "-" << QStringList() << "";
+        QTest::newRow("a bitmap-only font") << bitmap << "-" << QStringList() << freetype;
+        QTest::newRow("with other arguments") << bitmap << "-" << QStringList{"-style", "fusion"} << freetype;
+        QTest::newRow("set but empty") << bitmap << "" << QStringList() << freetype;
+        QTest::newRow("the user chose a platform") << bitmap << "windows" << QStringList() << "";
+        QTest::newRow("-platform") << bitmap << "-" << QStringList{"-platform", "windows"} << "";
+        QTest::newRow("--platform") << bitmap << "-" << QStringList{"--platform", "offscreen"} << "";
+    }
+
+    void the_font_engine_follows_the_fonts()
+    {
+        QFETCH(QStringList, fonts);
+        QFETCH(QString, chosen);
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, platform);
+        std::vector<std::string> font_list;
+        for (const QString& f : fonts)
+            font_list.push_back(f.toStdString());
+        std::vector<QByteArray> texts{"sorvane"};
+        for (const QString& a : arguments)
+            texts.push_back(a.toUtf8());
+        std::vector<char*> argv;
+        for (QByteArray& t : texts)
+            argv.push_back(t.data());
+        argv.push_back(nullptr);
+        const QByteArray chosen_text = chosen.toUtf8();
+        const auto result = FontEngineChoice::platform_for(font_list, chosen == "-" ? nullptr : chosen_text.constData(),
+                                                           int(texts.size()), argv.data());
+        QCOMPARE(QString::fromStdString(result.value_or("")), platform);
     }
 
     void qt_texts_follow_the_catalogue_data()

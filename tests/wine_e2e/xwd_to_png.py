@@ -4,7 +4,9 @@
     xwd_to_png.py SCREEN.xwd OUT.png [X Y WIDTH HEIGHT]
 
 Only what Xvfb writes is read: ZPixmap, 24 or 32 bits per pixel, true colour.
-Python's standard library only, so that CI needs no image tools.
+Python's standard library only, so that CI needs no image tools. Exits with
+status 3, writing nothing, when the area holds fewer than 16 colours: a
+window that is not painted yet (all black, or the desktop alone) is no picture.
 """
 import struct
 import sys
@@ -46,14 +48,20 @@ def main():
     order = "big" if byte_order else "little"
     shifts = [shift_of(m) for m in masks]
     rows = []
+    colours = set()
     for row in range(y, y + h):
         line = bytearray(b"\0")  # filter: none
         base = start + row * stride
         for col in range(x, x + w):
             at = base + col * bpp
             value = int.from_bytes(data[at:at + bpp], order)
-            line += bytes(((value & m) >> s) & 0xFF for m, s in zip(masks, shifts))
+            pixel = bytes(((value & m) >> s) & 0xFF for m, s in zip(masks, shifts))
+            line += pixel
+            if len(colours) < 16:
+                colours.add(pixel)
         rows.append(bytes(line))
+    if len(colours) < 16:
+        sys.exit(3)
 
     def chunk(kind, body):
         return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
