@@ -33,7 +33,7 @@ def normal(groups):
             out.add(ids)
     return out
 ours = json.load(open(ours_file))
-ours_groups = [[root + f[2:].replace("\\", "/") for f in g["files"]] for g in ours["groups"]]
+ours_groups = [[root + f["path"][2:].replace("\\", "/") for f in g["files"]] for g in ours["groups"]]
 jd, cur = [], []
 for line in open(jdupes_file):
     line = line.rstrip("\n")
@@ -54,9 +54,9 @@ hyperfine --warmup 1 --runs 5 --export-markdown "$out/times.md" \
     -n sorvane "$cli duplicates 'C:\\'" \
     -n "jdupes -r" "jdupes -r $root" \
     -n "fdupes -r" "fdupes -r $root" \
-    -n rmlint "rmlint -T df -o fdupes:/dev/null $root"
+    -n rmlint "rmlint -T df -o fdupes:stdout $root"
 echo "machine load: $(uptime)"
-for cmd in "$cli duplicates C:\\" "jdupes -r $root" "fdupes -r $root" "rmlint -T df -o fdupes:/dev/null $root"; do
+for cmd in "$cli duplicates C:\\" "jdupes -r $root" "fdupes -r $root" "rmlint -T df -o fdupes:stdout $root"; do
     /usr/bin/time -o "$out/peak.txt" -f "%M KiB peak  ${cmd%% *}" $cmd >/dev/null 2>&1
     cat "$out/peak.txt"
 done

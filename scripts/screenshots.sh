@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Pictures of the window for the README (the three pages, a press on a drive
+# Pictures of the window for the README (the four pages, a press on a drive
 # card, the review of a category's items, the clean confirmation), taken from
 # the real window over a small demo drive, so that they show plausible
 # figures without touching this machine's own files. The pictures replace
@@ -64,6 +64,9 @@ file "$local_app/Microsoft/Windows/Explorer/thumbcache_1024.db" 128M
 file "$local_app/Microsoft/Windows/Explorer/iconcache_32.db" 3M
 for i in $(seq 1 30); do file "$local_app/Google/Chrome/User Data/Default/Cache/Cache_Data/f_$(printf %06x $i)" "$((i * 120))K"; done
 for i in $(seq 1 10); do file "$local_app/Microsoft/Edge/User Data/Default/Cache/Cache_Data/f_$(printf %06x $i)" 900K; done
+for i in $(seq 1 6); do file "$local_app/Google/Chrome/User Data/Profile 1/Cache/Cache_Data/f_$(printf %06x $i)" 2M; done
+for i in $(seq 1 16); do file "$local_app/Mozilla/Firefox/Profiles/x7k2.default-release/cache2/entries/E$i" 640K; done
+file "$local_app/Mozilla/Firefox/Profiles/x7k2.default-release/startupCache/startupCache.8.little" 5M
 file "$local_app/Microsoft/Windows/INetCache/IE/ABCD1234/banner[1].png" 2M
 file "$C/Windows/SoftwareDistribution/Download/8d3f/windows10.0-kb5034441-x64.cab" 245M
 file "$C/Windows/WinSxS/Backup/amd64_microsoft-windows-servicingstack.manifest" 6M
@@ -86,6 +89,21 @@ for name in old-slides.pptx screenshot-backup.zip; do
         >"$trash/info/$name.trashinfo"
 done
 
+# The space map shows what lies on the disk: C:'s files take their room for
+# real (fallocate writes nothing), the two largest only in part, as a
+# sparse disk image does. Their times stay as set: the old downloads stay old.
+allocate() {
+    local when
+    when=$(stat -c %y "$1")
+    fallocate -n -l "$2" "$1"
+    touch -d "$when" "$1"
+}
+while IFS= read -r -d '' f; do
+    allocate "$f" "$(stat -c %s "$f")"
+done < <(find "$C" -type f ! -path "$home/Videos/*" ! -path "$home/Documents/vm-backup.vmdk" -print0)
+allocate "$home/Videos/holiday-2025.mp4" 1200M
+allocate "$home/Documents/vm-backup.vmdk" 2500M
+
 mkdir -p "$demo/xdg-cache" "$demo/xdg-config" "$demo/runtime" "$demo/shots"
 chmod 700 "$demo/runtime"
 
@@ -104,7 +122,7 @@ env -u TMPDIR \
     QT_QPA_PLATFORM=offscreen \
     "$build/bin/sorvane-screenshots" "$demo/shots"
 
-for picture in dashboard main-window clean-page review clean-confirm about; do
+for picture in dashboard main-window clean-page review clean-confirm about space-map; do
     test -s "$demo/shots/$picture.png" || { echo "screenshots: $picture.png was not taken" >&2; exit 1; }
 done
 cp "$demo/shots"/*.png "$out/"

@@ -3,12 +3,15 @@
 #include "CleanJournal.h"
 #include "CliDriveListing.h"
 #include "CliDuplicates.h"
+#include "CliUsage.h"
 #include "DiskCleaner.h"
+#include "DistinctFiles.h"
+#include "DistinctTotal.h"
 #include "OutputText.h"
 #include "PrintableText.h"
 #include "RemovalGate.h"
+#include "ScanJsonWriter.h"
 #include "SizeFormat.h"
-#include "WallClock.h"
 #include "WindowsPath.h"
 
 #include <CLI/CLI.hpp>
@@ -16,6 +19,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 #include <ostream>
 
 namespace sorvane {
@@ -66,6 +70,14 @@ std::string shown(const std::string& text)
     return PrintableText::escape(text);
 }
 
+// Whether `sorvane-cli clean` of this category removes what its scan
+// counts: large files are only reported, and the duplicate copies are moved
+// by the duplicates command, never by a clean.
+bool clean_removes(const std::string& key)
+{
+    return !is_report_only(key) && key != "duplicate_files";
+}
+
 // Where a category acted, for the text output: "[on C:\]", "[on C:\ D:\]".
 std::string on_drives(const std::vector<std::string>& drives)
 {
@@ -77,25 +89,10 @@ std::string on_drives(const std::vector<std::string>& drives)
     return text + "]";
 }
 
-json item_json(const ScanItem& item)
-{
-    json modified = nullptr;
-    if (item.mtime) {
-        if (const auto text = WallClock::format_local(*item.mtime))
-            modified = *text;
-    }
-    json entry{{"size", item.size}, {"modified", modified}, {"kind", item.folder ? "folder" : "file"}};
-    OutputText::put_name(entry, "path", item.path);
-    return entry;
-}
-
 std::string item_line(const ScanItem& item)
 {
-    std::string modified = "-";
-    if (item.mtime) {
-        if (const auto text = WallClock::format_local(*item.mtime))
-            modified = *text;
-    }
+    const json time = OutputText::local_time(item.mtime);
+    const std::string modified = time.is_string() ? time.get<std::string>() : std::string("-");
     return std::string("    ") + (item.folder ? "folder" : "file") + "  " + std::to_string(item.size) + "  " +
            modified + "  " + shown(item.path);
 }
@@ -136,12 +133,30 @@ int CliApp::run(int argc, char** argv)
                       "may be given more than once");
     clean->add_option("keys", keys, "Category keys")->required();
 
-    std::vector<std::string> folders;
-    std::uint64_t min_size = 1;
+    CliDuplicates::Request dup;
     CLI::App* duplicates = app.add_subcommand("duplicates", "Find files with identical contents under folders");
-    duplicates->add_flag("--json", json_output, "Print JSON");
-    duplicates->add_option("--min-size", min_size, "Leave out files smaller than BYTES (default 1)");
-    duplicates->add_option("folders", folders, "Folders, e.g. C:\\Users\\me\\Pictures")->required();
+    duplicates->add_flag("--json", dup.json, "Print JSON");
+    // Taken as text and checked here: a negative count must be refused, not
+    // wrapped round to the largest size.
+    duplicates->add_option("--min-size", dup.min_size, "Leave out files smaller than BYTES (default 1)");
+    duplicates->add_option("--keep", dup.keep,
+                           "Which copy of each group stays: oldest, newest, or those in FOLDER (a full Windows path)");
+    duplicates->add_flag("--move-to-bin", dup.move_to_bin,
+                         "Move the copies that --keep does not keep to the recycle bin (with --yes)");
+    duplicates->add_flag("--yes", dup.yes, "Really move them");
+    duplicates->add_option("folders", dup.folders, "Folders, e.g. C:\\Users\\me\\Pictures")->required();
+
+    UsageOptions usage_options;
+    CLI::App* usage = app.add_subcommand("usage", "Show where the room below a folder or a drive went");
+    usage->add_flag("--json", usage_options.json, "Print JSON");
+    // Read as signed numbers, so that a negative one is refused, not wrapped round.
+    long long depth = 1, top = 20;
+    usage->add_option("--depth", depth, "Levels below PATH to show (default 1)")->check(CLI::NonNegativeNumber);
+    usage->add_option("--top", top, "Largest entries to show in each folder, the rest folded (default 20)")
+        ->check(CLI::NonNegativeNumber);
+    usage->add_option("--method", usage_options.method, "auto (the drive's table where it can), walk or mft");
+    usage->add_flag("--stats", usage_options.stats, "Say the tree's size in memory and the time it took")->group("");
+    usage->add_option("path", usage_options.path, "A drive or a folder, e.g. C:\\ or C:\\Users")->required();
 
     std::string method = "auto";
     CLI::App* list_drive = app.add_subcommand("list-drive", "List a whole drive once and say how")->group("");
@@ -161,7 +176,12 @@ int CliApp::run(int argc, char** argv)
     if (*scan)
         return written(run_scan(drive, keys, json_output, with_items));
     if (*duplicates)
-        return written(run_duplicates(platform_, out_, err_, folders, min_size, json_output));
+        return written(CliDuplicates(platform_, out_, err_).run(dup));
+    if (*usage) {
+        usage_options.depth = static_cast<std::size_t>(depth);
+        usage_options.top = static_cast<std::size_t>(top);
+        return written(run_usage(platform_, out_, err_, usage_options));
+    }
     if (*list_drive)
         return written(run_list_drive_command(drive, method, json_output));
     for (std::string& path : excludes) {
@@ -172,6 +192,14 @@ int CliApp::run(int argc, char** argv)
             return 2;
         }
         path = normalized;
+    }
+    // The clean of a category would scan every drive for duplicates and
+    // move nothing: the copies to go are chosen by the duplicates command.
+    if (std::find(keys.begin(), keys.end(), "duplicate_files") != keys.end()) {
+        err_ << "sorvane-cli: nothing cleaned: duplicate files are not removed by clean; choose which copy of "
+                "each group stays and move the others to the recycle bin with\n"
+                "    sorvane-cli duplicates --move-to-bin --keep oldest|newest|FOLDER --yes FOLDER...\n";
+        return 2;
     }
     if (!yes) {
         err_ << "sorvane-cli: nothing cleaned: add --yes to remove the files of "
@@ -290,41 +318,95 @@ int CliApp::run_scan(const std::string& drive_option, const std::vector<std::str
     if (!resolve(cleaner, drive_option, keys, false))
         return 2;
     const std::string drive = cleaner.current_drive();
+    // Said once a drive, beside the output: how the large files were found.
+    cleaner.set_listing_sink([this](const std::string& root, bool from_table, const std::string& reason) {
+        err_ << "sorvane-cli: large files on " << root << ": "
+             << (from_table ? std::string("listed from the drive's master file table")
+                            : "walked (no table: " + shown(reason) + ")")
+             << "\n";
+    });
 
-    json categories = json::array();
-    double total_mb = 0;
-    std::int64_t total_count = 0;
+    // Items go out as the scan finds them, in either form: a million of
+    // them must not be held to be printed at the end. The text output gives
+    // them before their category's line, as du gives a folder's contents
+    // before its total.
+    std::optional<ScanJsonWriter> writer;
+    if (json_output)
+        writer.emplace(out_, drive);
+    // The totals are what a clean of these categories would remove, each
+    // file once: categories share folders (the user's temporary folder is
+    // measured by two), and large files are only listed. With one such
+    // category there is nothing to share, and nothing is kept per file.
+    const bool shared = std::count_if(keys.begin(), keys.end(), clean_removes) > 1;
+    DistinctFiles distinct;
+    DistinctTotal total;
+    std::vector<std::uint64_t> file_bytes;  // by file number: its size, the same whoever counts it
+    std::int64_t single_count = 0;
+    double single_mb = 0;
     int status = 0;
     for (const std::string& key : keys) {
         const std::string name = cleaner.get_category_name(key);
         const std::vector<std::string> drives = cleaner.category_drives(key, drive, false);
-        std::vector<ScanItem> items;
-        if (with_items)
-            cleaner.set_item_sink([&items](const ScanItem& item) { items.push_back(item); });
+        if (writer) {
+            writer->begin_category();
+            writer->field("key", key);
+            writer->field("name", name);
+            writer->field("drives", drives);
+        }
+        if (with_items && writer)
+            writer->begin_items();
+        std::vector<std::uint32_t> counted;
+        const bool adds = shared && clean_removes(key);
+        // An item of the bin is named by where it was: it is no other category's file.
+        const bool own_files = key == "recycle_bin";
+        if (with_items || adds) {
+            cleaner.set_item_sink([&](const ScanItem& item) {
+                if (with_items && writer)
+                    writer->item(item);
+                else if (with_items)
+                    out_ << item_line(item) << '\n';
+                if (!adds)
+                    return;
+                const std::uint32_t file = own_files ? distinct.unique() : distinct.number(item.path, item.identity);
+                if (file == file_bytes.size())
+                    file_bytes.push_back(item.size);
+                counted.push_back(file);
+            });
+        }
         const ScanResult result = cleaner.scan_category(key, drive);
         cleaner.set_item_sink(nullptr);
-        json entry{{"key", key}, {"name", name}, {"drives", drives}};
+        if (with_items && writer)
+            writer->end_items();
         if (!result) {
             status = 1;
-            entry["count"] = 0;
-            entry["size_mb"] = 0.0;
-            entry["files"] = json::array();
-            entry["error"] = result.error().text();
-            if (!json_output)
+            if (writer) {
+                writer->field("count", 0);
+                writer->field("size_mb", 0.0);
+                writer->field("files", json::array());
+                writer->field("error", result.error().text());
+            } else {
                 out_ << name << " (" << key << "): error: " << shown(result.error().text()) << "  "
                      << on_drives(drives) << "\n";
+            }
         } else {
-            total_mb += result->size_mb;
-            total_count += result->count;
-            entry["count"] = result->count;
-            entry["size_mb"] = result->size_mb;
-            json files = json::array();
-            for (const LargeFileEntry& f : result->files)
-                files.push_back(large_file_json(f));
-            entry["files"] = files;
-            if (key == "duplicate_files")
-                entry["groups"] = duplicate_groups_json(result->duplicate_groups);
-            if (!json_output) {
+            if (shared) {
+                // Only a category that was measured adds to the totals.
+                for (const std::uint32_t file : counted)
+                    total.add(file, file_bytes[file]);
+            } else if (clean_removes(key)) {
+                single_count = result->count;
+                single_mb = result->size_mb;
+            }
+            if (writer) {
+                writer->field("count", result->count);
+                writer->field("size_mb", result->size_mb);
+                json files = json::array();
+                for (const LargeFileEntry& f : result->files)
+                    files.push_back(large_file_json(f));
+                writer->field("files", files);
+                if (key == "duplicate_files")
+                    writer->field("groups", CliDuplicates::groups_json(result->duplicate_groups));
+            } else {
                 out_ << name << " (" << key << "): " << result->count << " files, " << format_size(result->size_mb)
                      << "  " << on_drives(drives) << "\n";
                 for (const LargeFileEntry& f : result->files)
@@ -332,25 +414,13 @@ int CliApp::run_scan(const std::string& drive_option, const std::vector<std::str
                          << (f.content_remote ? "  (in the cloud: the part on this disk)" : "") << "\n";
             }
         }
-        if (with_items) {
-            if (json_output) {
-                json listed = json::array();
-                for (const ScanItem& item : items)
-                    listed.push_back(item_json(item));
-                entry["items"] = std::move(listed);
-            } else {
-                for (const ScanItem& item : items)
-                    out_ << item_line(item) << "\n";
-            }
-        }
-        categories.push_back(entry);
+        if (writer)
+            writer->end_category();
     }
-    if (json_output) {
-        out_ << dump(json{{"drive", drive},
-                          {"categories", categories},
-                          {"total_count", total_count},
-                          {"total_mb", total_mb}})
-             << "\n";
+    const std::int64_t total_count = shared ? total.count() : single_count;
+    const double total_mb = shared ? total.bytes().mib() : single_mb;
+    if (writer) {
+        writer->end(total_count, total_mb);
     } else {
         // Each line above says where its category looked; the selected drive
         // is only the one temporary and large files follow.

@@ -18,7 +18,9 @@ struct SysError;
 //   sorvane-cli drives [--json]
 //   sorvane-cli scan   [--drive X:] [--json] [--items] [KEY...]
 //   sorvane-cli clean  [--drive X:] [--json] [--exclude PATH]... --yes KEY...
-//   sorvane-cli duplicates [--json] [--min-size BYTES] FOLDER...
+//   sorvane-cli duplicates [--json] [--min-size BYTES]
+//                          [--keep oldest|newest|FOLDER [--move-to-bin --yes]] FOLDER...
+//   sorvane-cli usage [--json] [--depth N] [--top N] [--method auto|walk|mft] PATH
 //
 // Exit status: 0 done; 1 a category failed, a clean left files it could not
 // remove (the rest was still done) or the result could not be written;

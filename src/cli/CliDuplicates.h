@@ -1,25 +1,90 @@
 #pragma once
 
 #include "DuplicateGroup.h"
+#include "DuplicateRemover.h"
+#include "DuplicateSelection.h"
 
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
 #include <iosfwd>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace sorvane {
 
+class DiskCleaner;
 class PlatformServices;
 
-// The "groups" array of the duplicate finder's JSON: one object per group
-// with the bytes of one copy and the paths of all copies.
-nlohmann::json duplicate_groups_json(const std::vector<DuplicateGroup>& groups);
+// sorvane-cli duplicates [--json] [--min-size BYTES] [--keep oldest|newest|FOLDER
+//                        [--move-to-bin --yes]] FOLDER...
+//
+// Lists the groups of files with identical contents below the folders, as
+// the window's duplicate search finds them (never in a recycle bin, the
+// system's or the programs' folders at a drive root, or an AppData). With
+// --keep it also says which copy of each group stays and which would go;
+// with --move-to-bin --yes it moves those into the recycle bin, each one
+// checked again against the copy kept right before, and writes every move
+// and every copy left to the clean journal, as the window does.
+//
+// Exit status: 0 done; 1 a folder could not be listed (nothing searched), a
+// copy chosen to go stayed, or the result could not be written; 2 bad
+// arguments (nothing searched, nothing moved).
+class CliDuplicates {
+public:
+    struct Request {
+        std::vector<std::string> folders;
+        std::string min_size = "1";  // as typed
+        std::string keep;            // "oldest", "newest", a folder, or empty
+        bool move_to_bin = false;
+        bool yes = false;
+        bool json = false;
+    };
 
-// sorvane-cli duplicates [--json] [--min-size BYTES] FOLDER...
-// Exit status: 0 done; 2 a folder is not there (nothing scanned).
-int run_duplicates(PlatformServices& platform, std::ostream& out, std::ostream& err,
-                   const std::vector<std::string>& folders, std::uint64_t min_size, bool json_output);
+    CliDuplicates(PlatformServices& platform, std::ostream& out, std::ostream& err);
+
+    int run(const Request& request);
+
+    // The "groups" array of the JSON output (also the duplicate category's
+    // in `scan --json`): per group the bytes of one copy and its copies.
+    static nlohmann::json groups_json(const std::vector<DuplicateGroup>& groups);
+
+private:
+    // What the user asked to keep in each group.
+    struct KeepRule {
+        std::optional<DuplicateSelection::AgeRule> age;
+        std::string folder;  // resolved, when a folder is kept
+    };
+    // What became of one copy, as the output says it.
+    enum class Fate { Listed, Keep, Move, Kept, Moved, Skipped, Failed };
+    struct CopyOutcome {
+        Fate fate = Fate::Listed;
+        std::string reason;  // why it was skipped or failed
+    };
+    static const char* fate_word(Fate fate);
+
+    bool parse_min_size(const std::string& text, std::uint64_t& bytes);
+    bool check_options(const Request& request);
+    // The folders, checked and resolved; exit status in `status` when false.
+    bool resolve_roots(DiskCleaner& cleaner, const Request& request, std::vector<std::string>& roots, int& status);
+    bool parse_keep(const std::string& text, KeepRule& rule);
+    // The copies to move: per group, those the rule does not keep. A group
+    // with no copy in the kept folder keeps every copy.
+    DuplicateSelection choose(std::vector<DuplicateGroup> groups, const KeepRule& rule);
+    // Moves them as a clean of the window does, journaled under the
+    // category's `name`.
+    std::vector<DuplicateRemover::CopyResult> move_chosen(const DuplicateSelection& selection,
+                                                          const std::vector<std::string>& roots,
+                                                          const std::string& name);
+    std::vector<std::vector<CopyOutcome>> outcomes(const DuplicateSelection& selection, const Request& request,
+                                                   const std::vector<DuplicateRemover::CopyResult>& moves) const;
+    int report(const DuplicateSelection& selection, const std::vector<std::vector<CopyOutcome>>& fates,
+               const Request& request, const KeepRule& rule);
+
+    PlatformServices& platform_;
+    std::ostream& out_;
+    std::ostream& err_;
+};
 
 }  // namespace sorvane

@@ -1,6 +1,7 @@
 #include "OutputText.h"
 
 #include "PrintableText.h"
+#include "WallClock.h"
 
 #include <nlohmann/json.hpp>
 
@@ -26,12 +27,8 @@ std::string base64(const std::string& bytes)
     return out;
 }
 
-void put_name(nlohmann::json& record, const std::string& field, const std::string& name)
+std::string readable(const std::string& name)
 {
-    if (PrintableText::is_valid_utf8(name)) {
-        record[field] = name;
-        return;
-    }
     std::string shown;
     for (std::size_t i = 0; i < name.size();) {
         std::uint32_t cp = 0;
@@ -44,8 +41,55 @@ void put_name(nlohmann::json& record, const std::string& field, const std::strin
             i += length;
         }
     }
-    record[field] = shown;
+    return shown;
+}
+
+void put_name(nlohmann::json& record, const std::string& field, const std::string& name)
+{
+    if (PrintableText::is_valid_utf8(name)) {
+        record[field] = name;
+        return;
+    }
+    record[field] = readable(name);
     record[field + "_base64"] = base64(name);
+}
+
+void append_json_string(std::string& out, const std::string& text)
+{
+    static const char kHex[] = "0123456789abcdef";
+    out += '"';
+    std::size_t plain_from = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x20 && c != '"' && c != '\\')
+            continue;
+        out.append(text, plain_from, i - plain_from);
+        plain_from = i + 1;
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\b': out += "\\b"; break;
+        case '\f': out += "\\f"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default:
+            out += "\\u00";
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        }
+    }
+    out.append(text, plain_from, std::string::npos);
+    out += '"';
+}
+
+nlohmann::json local_time(const std::optional<FileTime>& time)
+{
+    if (time) {
+        if (const auto text = WallClock::format_local(*time))
+            return *text;
+    }
+    return nullptr;
 }
 
 }  // namespace OutputText

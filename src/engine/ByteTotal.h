@@ -18,6 +18,12 @@ public:
             ++carries_;
     }
 
+    void add(const ByteTotal& other)
+    {
+        add(other.low_);
+        carries_ += other.carries_;
+    }
+
     // Takes back bytes added earlier; the total never goes below zero.
     void subtract(std::uint64_t bytes)
     {

@@ -16,7 +16,24 @@ std::string totals_text(const CleanJournal::Totals& t)
                       std::to_string(t.bytes) + " 字节)";
     if (t.folders > 0)
         out += "，文件夹 " + std::to_string(t.folders) + " 个";
-    return out + "，失败 " + std::to_string(t.failed) + " 个";
+    out += "，失败 " + std::to_string(t.failed) + " 个";
+    if (t.skipped > 0)
+        out += "，跳过 " + std::to_string(t.skipped) + " 个";
+    return out;
+}
+
+std::string size_text(std::optional<std::uint64_t> size)
+{
+    return size ? std::to_string(*size) + " 字节" : std::string("大小未知");
+}
+
+// "原位置 C:\Docs\a.txt | 回收站中 C:\$Recycle.Bin\...\$R1.txt".
+std::string bin_item_places(const RecycleBinItem& item)
+{
+    std::string places;
+    if (item.original_path)
+        places = "原位置 " + PrintableText::escape(*item.original_path) + " | ";
+    return places + "回收站中 " + PrintableText::escape(item.path);
 }
 
 // Byte sums saturate: a total that cannot be held is shown as the largest one.
@@ -132,16 +149,14 @@ void CleanJournal::removed_file(const std::string& path, std::optional<std::uint
 {
     ++category_.files;
     category_.bytes = saturating_add(category_.bytes, size.value_or(0));
-    const std::string shown = size ? std::to_string(*size) + " 字节" : std::string("大小未知");
-    write_line("[删除] 文件 " + shown + " | " + PrintableText::escape(path));
+    write_line("[删除] 文件 " + size_text(size) + " | " + PrintableText::escape(path));
 }
 
 void CleanJournal::moved_to_recycle_bin(const std::string& path, std::optional<std::uint64_t> size)
 {
     ++category_.files;
     category_.bytes = saturating_add(category_.bytes, size.value_or(0));
-    const std::string shown = size ? std::to_string(*size) + " 字节" : std::string("大小未知");
-    write_line("[移至回收站] 文件 " + shown + " | " + PrintableText::escape(path));
+    write_line("[移至回收站] 文件 " + size_text(size) + " | " + PrintableText::escape(path));
 }
 
 void CleanJournal::removed_folder(const std::string& path)
@@ -156,6 +171,42 @@ void CleanJournal::not_removed(const std::string& path, const std::string& reaso
     write_line("[失败] " + PrintableText::escape(path) + " | " + PrintableText::escape(reason));
 }
 
+void CleanJournal::skipped(const std::string& path, const std::string& reason)
+{
+    ++category_.skipped;
+    write_line("[跳过] " + PrintableText::escape(path) + " | " + PrintableText::escape(reason));
+}
+
+void CleanJournal::removed_bin_item(const RecycleBinItem& item)
+{
+    ++category_.files;
+    category_.bytes = saturating_add(category_.bytes, item.size.value_or(0));
+    // A folder deleted whole says so: its size is its tree's, not a file's.
+    write_line(std::string("[删除] 回收站项目 ") + (item.folder ? "文件夹 " : "") + size_text(item.size) + " | " +
+               bin_item_places(item));
+}
+
+void CleanJournal::bin_item_not_removed(const RecycleBinItem& item, const std::string& reason)
+{
+    ++category_.failed;
+    write_line("[失败] 回收站项目 | " + bin_item_places(item) + " | " + PrintableText::escape(reason));
+}
+
+void CleanJournal::bin_emptied_unnamed(std::int64_t removed, std::uint64_t bytes, std::int64_t failed,
+                                       const std::string& why)
+{
+    const std::string because = " | 无法逐项列出: " + PrintableText::escape(why);
+    if (removed > 0) {
+        category_.files += removed;
+        category_.bytes = saturating_add(category_.bytes, bytes);
+        write_line("[删除] 回收站项目 " + std::to_string(removed) + " 个，" + std::to_string(bytes) + " 字节" + because);
+    }
+    if (failed > 0) {
+        category_.failed += failed;
+        write_line("[失败] 回收站项目 " + std::to_string(failed) + " 个未能删除" + because);
+    }
+}
+
 void CleanJournal::category_done(const std::string& name)
 {
     write_line("[小计] " + PrintableText::escape(name) + ": " + totals_text(category_));
@@ -168,6 +219,7 @@ void CleanJournal::fold_category()
     clean_.bytes = saturating_add(clean_.bytes, category_.bytes);
     clean_.folders += category_.folders;
     clean_.failed += category_.failed;
+    clean_.skipped += category_.skipped;
     category_ = Totals{};
 }
 
@@ -180,6 +232,21 @@ void CleanJournal::category_failed(const std::string& name, const std::string& r
 void CleanJournal::end_clean()
 {
     write_line("==== " + now_text() + " 清理结束  共" + totals_text(clean_));
+}
+
+void CleanJournal::end_stopped_clean(const std::vector<std::string>& not_attempted)
+{
+    std::string line = "==== " + now_text() + " 清理已停止  共" + totals_text(clean_);
+    if (!not_attempted.empty()) {
+        std::string names;
+        for (const std::string& name : not_attempted) {
+            if (!names.empty())
+                names += "、";
+            names += name;
+        }
+        line += "，未进行: " + PrintableText::escape(names);
+    }
+    write_line(line);
 }
 
 }  // namespace sorvane

@@ -64,18 +64,36 @@ public:
     // A file moved to the recycle bin (the user can take it back from there).
     void moved_to_recycle_bin(const std::string& path, std::optional<std::uint64_t> size);
     void not_removed(const std::string& path, const std::string& reason);
+    // An item the clean chose to leave where it is after a last check (a
+    // duplicate copy that changed since it was found, say): neither removed
+    // nor failed, and said with the reason all the same.
+    void skipped(const std::string& path, const std::string& reason);
+    // An item of the recycle bin removed for good. It was deleted before:
+    // the line says it was an item of the bin, named both where it was
+    // before it was deleted (when the bin says so) and where it lay in the
+    // bin, so that nobody reads it as the document itself going now.
+    void removed_bin_item(const RecycleBinItem& item);
+    void bin_item_not_removed(const RecycleBinItem& item, const std::string& reason);
+    // What emptying the bins did when their items cannot be named one by
+    // one (the bins could not be listed afterwards): the system's own
+    // counts, and why no item is named.
+    void bin_emptied_unnamed(std::int64_t removed, std::uint64_t bytes, std::int64_t failed, const std::string& why);
     // A category's line with what the journal saw removed since the last
     // category ended; a category that was not cleaned says why instead.
     void category_done(const std::string& name);
     void category_failed(const std::string& name, const std::string& reason);
     // The closing line with the totals of the whole clean.
     void end_clean();
+    // The closing line of a clean the user stopped: what it removed until
+    // then, and the categories it did not reach (by display name).
+    void end_stopped_clean(const std::vector<std::string>& not_attempted);
 
     struct Totals {
         std::int64_t files = 0;
         std::uint64_t bytes = 0;
         std::int64_t folders = 0;
         std::int64_t failed = 0;
+        std::int64_t skipped = 0;
     };
     const Totals& clean_totals() const { return clean_; }
 

@@ -42,6 +42,11 @@ struct ScanItem {
     std::uint64_t size = 0;                // bytes, as counted by the scan
     std::optional<FileTime> mtime;  // unknown for what the bin reports
     bool folder = false;
+    // Where the listing gave it: two items of one identity are one file,
+    // whatever their paths (hard links).
+    std::optional<FileIdentity> identity = std::nullopt;
+    // For an item of the recycle bin, when it was deleted, where the bin says so.
+    std::optional<FileTime> deleted = std::nullopt;
 };
 
 // What a clean removed, and what it could not remove: `failed` counts the

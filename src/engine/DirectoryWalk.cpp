@@ -45,6 +45,12 @@ Result<DirectoryWalk::Directory> DirectoryWalk::list(const std::string& path)
     return dir;
 }
 
+void DirectoryWalk::skipped(const std::string& path, const SysError& error) const
+{
+    if (unreadable_ && !canceled())
+        unreadable_(path, error);
+}
+
 void DirectoryWalk::top_down(const std::string& root, const Visitor& visit)
 {
     if (reading_threads_ > 1)
@@ -72,8 +78,10 @@ void DirectoryWalk::top_down_serial(const std::string& root, const Visitor& visi
         const std::string path = std::move(pending.back());
         pending.pop_back();
         auto dir = list(path);
-        if (!dir)
+        if (!dir) {
+            skipped(path, dir.error());
             continue;
+        }
         if (canceled() || !visit(*dir))
             return;
         for (auto it = dir->subdirs.rbegin(); it != dir->subdirs.rend(); ++it)
@@ -91,8 +99,10 @@ void DirectoryWalk::bottom_up_serial(const std::string& root, const Visitor& vis
     if (canceled())
         return;
     auto first = list(root);
-    if (!first)
+    if (!first) {
+        skipped(root, first.error());
         return;
+    }
     stack.push_back({std::move(*first), 0});
     while (!stack.empty()) {
         if (canceled())
@@ -106,6 +116,8 @@ void DirectoryWalk::bottom_up_serial(const std::string& root, const Visitor& vis
             auto listed = list(child);
             if (listed)
                 stack.push_back({std::move(*listed), 0});
+            else
+                skipped(child, listed.error());
             continue;
         }
         Directory done = std::move(top.dir);
@@ -130,8 +142,10 @@ void DirectoryWalk::top_down_parallel(const std::string& root, const Visitor& vi
         const WalkReadAhead::Ticket next = std::move(pending.back());
         pending.pop_back();
         auto dir = ahead.take(next);
-        if (!dir)
+        if (!dir) {
+            skipped(next->path, dir.error());
             continue;
+        }
         if (canceled() || !visit(*dir))
             return;
         std::vector<std::string> children;
@@ -168,8 +182,10 @@ void DirectoryWalk::bottom_up_parallel(const std::string& root, const Visitor& v
     if (canceled())
         return;
     auto first = ahead.take(ahead.announce({root}).front());
-    if (!first)
+    if (!first) {
+        skipped(root, first.error());
         return;
+    }
     stack.push_back(frame_of(std::move(*first)));
     while (!stack.empty()) {
         if (canceled())
@@ -180,6 +196,8 @@ void DirectoryWalk::bottom_up_parallel(const std::string& root, const Visitor& v
             auto listed = ahead.take(child);
             if (listed)
                 stack.push_back(frame_of(std::move(*listed)));
+            else
+                skipped(child->path, listed.error());
             continue;
         }
         Directory done = std::move(top.dir);

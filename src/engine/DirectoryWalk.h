@@ -54,6 +54,11 @@ public:
     // A raised flag ends the walk: no directory is listed or visited after
     // it is seen, and each worker stops once its current listing is done.
     void set_cancel_flag(const std::atomic<bool>* flag) { cancel_ = flag; }
+    // Told of each directory the walk skips because it cannot be listed (the
+    // root included), on the caller's thread, where the visitor would have
+    // been called; never for a listing a cancel cut off.
+    using Unreadable = std::function<void(const std::string& path, const SysError& error)>;
+    void set_unreadable_sink(Unreadable sink) { unreadable_ = std::move(sink); }
 
     // Each directory before its subdirectories; the visitor may erase entries
     // from `subdirs` so that they are not entered.
@@ -70,6 +75,7 @@ public:
 
 private:
     bool canceled() const { return cancel_ && cancel_->load(); }
+    void skipped(const std::string& path, const SysError& error) const;
     void top_down_serial(const std::string& root, const Visitor& visit);
     void bottom_up_serial(const std::string& root, const Visitor& visit, const Enter& enter);
     void top_down_parallel(const std::string& root, const Visitor& visit);
@@ -79,6 +85,7 @@ private:
     bool with_details_;
     std::size_t reading_threads_;
     const std::atomic<bool>* cancel_ = nullptr;
+    Unreadable unreadable_;
 };
 
 }  // namespace sorvane

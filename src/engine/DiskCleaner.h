@@ -2,6 +2,7 @@
 
 #include "ByteTotal.h"
 #include "CleanerRecords.h"
+#include "DuplicateFinder.h"
 #include "EmptyFolderRules.h"
 #include "PlatformServices.h"
 #include "PreciousFolders.h"
@@ -18,6 +19,8 @@
 #include <vector>
 
 namespace sorvane {
+
+class DirectoryWalk;
 
 // One row of the fixed category table.
 struct Category {
@@ -85,6 +88,16 @@ public:
     // it and whether it lies in the user's own folders. Cancelled by
     // cancel_scan().
     ScanResult scan_duplicate_files(const std::string& drive_letter = {});
+    // The groups of identical files below `roots` (full paths of folders,
+    // resolved), searched as the duplicate category searches: the recycle
+    // bins, the system's and the programs' folders at a drive root and
+    // every AppData below a root are never entered, and each copy says
+    // whether a category's clean would remove it and whether it lies in the
+    // user's own folders. Cancelled by cancel_scan().
+    DuplicateFinder::Outcome find_duplicates(const std::vector<std::string>& roots, std::uint64_t min_size = 1);
+    // Whether a path is or lies in a place that search never enters, for
+    // a root named by the user: copies there are not the user's to move.
+    bool duplicate_search_leaves(const std::string& path);
     // The empty folders of the user's own area that the clean would remove
     // (see find_empty_folders), counted and handed to the item sink;
     // cancelled by cancel_scan().
@@ -113,6 +126,11 @@ public:
     std::vector<std::string> category_drives(const std::string& key, const std::string& drive_letter, bool cleaning);
 
     // --- cleaning -------------------------------------------------------------
+    // Asks the clean that runs to stop before its next removal, and every
+    // clean of this object after it to remove nothing: what went stays gone.
+    // Callable from any thread.
+    void stop_clean() { clean_stopped_.store(true); }
+    bool clean_stopped() const { return clean_stopped_.load(); }
     ScanResult get_category_info(const std::string& key);
     CleanSummary clean_category(const std::string& key);
     CleanResult clean_temp_files();
@@ -145,6 +163,35 @@ public:
     // empty-folder clean removes nothing.
     void set_empty_folders_found(const std::vector<std::string>& paths);
 
+    // One place where a category's clean removes files, resolved where it
+    // really lies now: a folder (or, for `item`, a single file), how far the
+    // clean reaches in it and which files it takes. `takes` is null for all
+    // files; it judges a file by name, size and time. With `as_now` an
+    // age rule (old downloads) is applied as it stands today; without it, a
+    // file that would go once old enough is taken too.
+    struct CleanedLocation {
+        enum class Reach { Entries, Tree, Item };
+        std::string key;   // the category
+        std::string path;  // resolved, Windows form
+        Reach reach = Reach::Tree;
+        std::function<bool(const DirEntry&)> takes;
+    };
+    // Every category's places, in table order; a place that is missing now
+    // is left out. What the cleans act on and what others are told they
+    // would act on come from this one list.
+    std::vector<CleanedLocation> cleaned_locations(bool as_now);
+
+    // Why the user may not move `path` (absolute, normalised) to the recycle
+    // bin by hand, from the space map; nullopt when it may go. Never what
+    // lies in the system's or the programs' folders at a drive root or in a
+    // recycle bin; never a folder that is, or holds, a folder no clean may
+    // empty (a drive, Users, a profile, the home, AppData, a known folder
+    // itself), while the user's own folders inside a known folder may go.
+    std::optional<std::string> map_removal_refusal(const std::string& path, bool folder);
+    // The folders of map_removal_refusal's first rule on the drives of
+    // `paths`, each as named and where it lies: everything below one stays.
+    std::vector<std::string> map_removal_kept_folders(const std::vector<std::string>& paths);
+
     // Every scan hands each item it counts to `sink`, in the scan's order,
     // until the sink is cleared. The items of a category add up to exactly
     // its count and bytes.
@@ -154,6 +201,12 @@ public:
     using DuplicateProgress = std::function<void(std::size_t files_listed, std::size_t candidates,
                                                  bool reading_whole)>;
     void set_duplicate_progress(DuplicateProgress sink) { duplicate_progress_ = std::move(sink); }
+
+    // Told once per drive, as the large-file scan starts on it, how the drive
+    // is listed: from its own table (`from_table`), or by the walk, and then
+    // why not from the table.
+    using ListingSink = std::function<void(const std::string& drive, bool from_table, const std::string& walk_reason)>;
+    void set_listing_sink(ListingSink sink) { listing_sink_ = std::move(sink); }
 
     // Tests pin "now" (the 30-day cut-off).
     void set_clock(Clock clock) { clock_ = std::move(clock); }
@@ -181,7 +234,7 @@ private:
         {
             if (removal)
                 add(size);
-            else if (!removal.error().excluded)
+            else if (!removal.error().excluded && !removal.error().not_attempted)
                 ++failed;
         }
     };
@@ -247,6 +300,13 @@ private:
     std::vector<CleanedPlace> cleaned_places(const std::string& key, bool report_skipped = true);
     // The files of a place that its clean takes now.
     FileFilter clean_filter(const CleanedPlace& place) const;
+    // The cache folders of every profile in a browser's profiles folder (as
+    // named, below the home): a Chromium browser's profiles as its "Local
+    // State" and its folder name them, every folder of Firefox's local one.
+    std::vector<std::string> browser_cache_locations(const std::string& profiles_folder, bool chromium);
+    // The whole of a small regular file, read without following a link;
+    // nullopt when it is missing, bigger than `max_bytes` or unreadable.
+    std::optional<std::string> read_small_file(const std::string& path, std::size_t max_bytes);
     // The files of each place of a category: the direct entries of an Entries
     // place (a folder that exists but cannot be listed fails the clean), the
     // files below a Tree place walked in `order`.
@@ -255,6 +315,9 @@ private:
     // regard to its age: a copy in Downloads goes once it is old enough) and
     // whether it lies in the user's own folders.
     void mark_copy_places(std::vector<DuplicateGroup>& groups);
+    // Where the duplicate category searches for a drive: the user's folder
+    // on the system drive, the whole drive elsewhere; none without a home.
+    std::vector<std::string> duplicate_search_roots(const std::string& drive);
     // The folders a duplicate search never enters, for these roots.
     std::vector<std::string> duplicate_search_exclusions(const std::vector<std::string>& roots);
 
@@ -286,6 +349,8 @@ private:
     void clean_temp_location(const std::string& location, Tally& tally);
     // Removes a cache tree with its root, deepest first, counting what went.
     void remove_cache_tree(const std::string& location, Tally& tally);
+    // A walk for removing: one thread, with details, ended by stop_clean().
+    DirectoryWalk removal_walk();
 
     // Hands a counted item to the sink, if anyone asked for items.
     void emit_item(const std::string& dir_path, const DirEntry& file);
@@ -317,11 +382,13 @@ private:
     Clock clock_;
     ItemSink item_sink_;
     DuplicateProgress duplicate_progress_;
+    ListingSink listing_sink_;
     std::ostream* console_;
     std::vector<std::string> all_drives_;
     std::string c_drive_;
     std::string current_drive_;
     std::atomic<bool> scan_canceled_{false};
+    std::atomic<bool> clean_stopped_{false};
     std::unordered_set<std::string> empty_folders_found_;
 };
 

@@ -15,6 +15,13 @@ using Clean = CleanResult (DiskCleaner::*)();
 
 }  // namespace
 
+DirectoryWalk DiskCleaner::removal_walk()
+{
+    DirectoryWalk walk(platform_, true);
+    walk.set_cancel_flag(&clean_stopped_);
+    return walk;
+}
+
 // --- measuring before a clean ---------------------------------------------------
 
 ScanResult DiskCleaner::get_category_info(const std::string& key)
@@ -63,6 +70,8 @@ void DiskCleaner::remove_selected(const std::string& dir_path, const std::vector
                                   const FileFilter& filter, Tally& tally)
 {
     for (const DirEntry& file : files) {
+        if (clean_stopped())
+            return;
         // A file whose size is unknown is not removed: what a clean reports
         // must be what it removed.
         if (!file.stat_ok || (filter && !filter(file)))
@@ -77,7 +86,7 @@ void DiskCleaner::remove_in_tree(const std::optional<std::string>& location, Wal
     const auto folder = resolve_directory(location);
     if (!folder)
         return;
-    DirectoryWalk walk(platform_, true);
+    DirectoryWalk walk = removal_walk();
     const DirectoryWalk::Visitor visit = [&](DirectoryWalk::Directory& dir) {
         remove_selected(dir.path, dir.files, filter, tally);
         return true;
@@ -93,7 +102,7 @@ Status DiskCleaner::remove_direct(const std::optional<std::string>& location, co
     const auto folder = resolve_directory(location);
     if (!folder)
         return {};
-    DirectoryWalk walk(platform_, true);
+    DirectoryWalk walk = removal_walk();
     auto dir = walk.list(*folder);
     if (!dir)
         return dir.error();
@@ -209,7 +218,7 @@ std::vector<std::string> DiskCleaner::temp_clean_locations(bool report_skipped)
 
 void DiskCleaner::clean_temp_location(const std::string& location, Tally& tally)
 {
-    DirectoryWalk walk(platform_, true);
+    DirectoryWalk walk = removal_walk();
     walk.bottom_up(location, [&](DirectoryWalk::Directory& dir) {
         for (const DirEntry& file : dir.files) {
             // A read-only file goes without its attribute being cleared
@@ -264,7 +273,7 @@ CleanResult DiskCleaner::clean_recycle_bin()
 
 void DiskCleaner::remove_cache_tree(const std::string& location, Tally& tally)
 {
-    DirectoryWalk walk(platform_, true);
+    DirectoryWalk walk = removal_walk();
     walk.bottom_up(location, [&](DirectoryWalk::Directory& dir) {
         // Only what went is counted as removed; what stayed counts as failed.
         for (const DirEntry& file : dir.files)
@@ -295,7 +304,9 @@ CleanResult DiskCleaner::clean_browser_cache()
         if (!folder)
             continue;
         if (running && cache.held_by && program_running(*running, cache.held_by)) {
-            skipped.push_back(cache.program);
+            // Said once per program, however many profiles it has.
+            if (std::find(skipped.begin(), skipped.end(), cache.program) == skipped.end())
+                skipped.push_back(cache.program);
             continue;
         }
         remove_cache_tree(*folder, tally);

@@ -44,10 +44,18 @@ std::vector<std::string> DiskCleaner::category_drives(const std::string& key, co
             paths.push_back(drive);
     } else if (key == "recycle_bin") {
         paths = all_drives_;
-    } else if (key == "downloads" || key == "thumbnails" || key == "browser_cache" || key == "software_cache" ||
-               key == "empty_folders") {
+    } else if (key == "downloads" || key == "thumbnails" || key == "browser_cache" || key == "software_cache") {
         if (home)
             paths.push_back(*home);
+    } else if (key == "empty_folders") {
+        // The home where it really lies, and nothing when it may not be
+        // walked (missing, or a drive, Users or a system folder).
+        std::optional<PreciousFolders::Finding> refused;
+        if (const auto walked = empty_folder_home(refused))
+            paths.push_back(*walked);
+    } else if (key == "duplicate_files") {
+        // The copies lie where the search looked: a clean moves only those.
+        paths = duplicate_search_roots(drive);
     } else if (key == "system_cache" || key == "memory_dumps") {
         // The system's folders and the profile's caches both.
         paths.push_back(c_drive_);

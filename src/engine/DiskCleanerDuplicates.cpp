@@ -1,6 +1,5 @@
 #include "DiskCleaner.h"
 
-#include "DuplicateFinder.h"
 #include "DuplicateSelection.h"
 #include "SizeFormat.h"
 #include "WindowsPath.h"
@@ -72,23 +71,11 @@ std::vector<std::string> DiskCleaner::duplicate_search_exclusions(const std::vec
 
 void DiskCleaner::mark_copy_places(std::vector<DuplicateGroup>& groups)
 {
-    struct Place {
-        std::string key;
-        std::string folder;  // resolved, lower case
-        CleanedPlace::Reach reach;
-        FileFilter filter;
-    };
-    std::vector<Place> places;
-    for (const Category& category : category_table()) {
-        for (CleanedPlace& p : cleaned_places(category.key, false)) {
-            const auto resolved = p.reach == CleanedPlace::Reach::Item ? resolve_location(p.location)
-                                                                       : resolve_directory(p.location);
-            // The age of a file does not count: a copy in Downloads that is
-            // young today goes with a clean a few weeks from now.
-            if (resolved)
-                places.push_back(Place{category.key, WindowsPath::ascii_lower(*resolved), p.reach, std::move(p.filter)});
-        }
-    }
+    // The age of a file does not count: a copy in Downloads that is young
+    // today goes with a clean a few weeks from now.
+    std::vector<CleanedLocation> places = cleaned_locations(false);
+    for (CleanedLocation& p : places)
+        p.path = WindowsPath::ascii_lower(p.path);
     const PreciousFolders precious = precious_folders();
     for (DuplicateGroup& group : groups) {
         for (DuplicateCopy& copy : group.files) {
@@ -98,11 +85,11 @@ void DiskCleaner::mark_copy_places(std::vector<DuplicateGroup>& groups)
             entry.stat_ok = true;
             entry.size = copy.found.size;
             entry.mtime = copy.found.mtime;
-            for (const Place& p : places) {
-                const bool there = p.reach == CleanedPlace::Reach::Item    ? lower == p.folder
-                                   : p.reach == CleanedPlace::Reach::Entries ? parent_of(lower) == p.folder
-                                                                             : lies_in(lower, p.folder);
-                if (there && (!p.filter || p.filter(entry))) {
+            for (const CleanedLocation& p : places) {
+                const bool there = p.reach == CleanedLocation::Reach::Item    ? lower == p.path
+                                   : p.reach == CleanedLocation::Reach::Entries ? parent_of(lower) == p.path
+                                                                                : lies_in(lower, p.path);
+                if (there && (!p.takes || p.takes(entry))) {
                     copy.cleaned_by = p.key;
                     break;
                 }
@@ -114,26 +101,24 @@ void DiskCleaner::mark_copy_places(std::vector<DuplicateGroup>& groups)
     }
 }
 
-ScanResult DiskCleaner::scan_duplicate_files(const std::string& drive_letter)
+std::vector<std::string> DiskCleaner::duplicate_search_roots(const std::string& drive)
 {
-    const std::string drive = drive_letter.empty() ? current_drive_ : drive_letter;
-
     // The system drive's own folders hold many identical files that are not
-    // the user's to weed out: there only the user's folder is searched.
-    std::vector<std::string> roots;
-    if (is_system_drive(drive)) {
-        // Where the profile really lies, as every other category finds it.
-        const auto home = resolve_directory(platform_.home_directory());
-        if (!home)
-            return ScanSummary{};
-        roots.push_back(*home);
-    } else {
-        roots.push_back(drive);
-    }
+    // the user's to weed out: there only the user's folder is searched,
+    // where the profile really lies, as every other category finds it.
+    if (!is_system_drive(drive))
+        return {drive};
+    if (const auto home = resolve_directory(platform_.home_directory()))
+        return {*home};
+    return {};
+}
+
+DuplicateFinder::Outcome DiskCleaner::find_duplicates(const std::vector<std::string>& roots, std::uint64_t min_size)
+{
     DuplicateFinder::Options options;
+    options.min_size = min_size;
     options.excluded = duplicate_search_exclusions(roots);
     options.excluded_names.push_back(kProgramDataFolderName);
-
     if (duplicate_progress_) {
         options.progress = [this](const DuplicateFinder::Progress& p) {
             duplicate_progress_(p.files, p.candidates, p.stage == DuplicateFinder::Progress::Stage::EdgesCompared);
@@ -142,6 +127,35 @@ ScanResult DiskCleaner::scan_duplicate_files(const std::string& drive_letter)
     DuplicateFinder finder(platform_, options, [this] { return scan_canceled_.load(); });
     DuplicateFinder::Outcome found = finder.find(roots);
     mark_copy_places(found.groups);
+    return found;
+}
+
+bool DiskCleaner::duplicate_search_leaves(const std::string& path)
+{
+    const std::string normalized = WindowsPath::normalize_absolute(path);
+    if (normalized.empty())
+        return false;
+    const std::string lower = WindowsPath::ascii_lower(normalized);
+    for (const std::string& excluded : duplicate_search_exclusions({normalized})) {
+        const std::string folder = WindowsPath::ascii_lower(excluded);
+        if (lower == folder || lies_in(lower, folder))
+            return true;
+    }
+    const std::string program_data = WindowsPath::ascii_lower(kProgramDataFolderName);
+    for (std::string rest = lower; !rest.empty(); rest = parent_of(rest)) {
+        if (rest.substr(rest.find_last_of('\\') + 1) == program_data)
+            return true;
+    }
+    return false;
+}
+
+ScanResult DiskCleaner::scan_duplicate_files(const std::string& drive_letter)
+{
+    const std::string drive = drive_letter.empty() ? current_drive_ : drive_letter;
+    const std::vector<std::string> roots = duplicate_search_roots(drive);
+    if (roots.empty())
+        return ScanSummary{};
+    DuplicateFinder::Outcome found = find_duplicates(roots);
     ScanSummary summary;
     summary.count = found.redundant_count();
     summary.size_mb = bytes_to_mib(found.redundant_bytes());

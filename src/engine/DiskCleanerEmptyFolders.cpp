@@ -205,16 +205,21 @@ CleanResult DiskCleaner::clean_empty_folders()
     // asked to go. A folder that stays keeps its parent: it is not empty.
     std::unordered_set<std::string> held;
     for (const std::string& folder : find_empty_folders(*home, false)) {
+        if (clean_stopped())
+            break;
         if (held.count(folder) != 0 || empty_folders_found_.count(folder) == 0) {
             held.insert(parent_of(folder));
             continue;
         }
         // The system re-checks at this moment and refuses a folder that is
-        // no longer empty: nothing is ever removed with what it holds.
+        // no longer empty: nothing is ever removed with what it holds. Such
+        // a folder is no clutter any more, as one found holding something
+        // above: it stays, and is no failure (the journal counts none).
         const Status step = platform_.remove_directory(folder);
-        tally.record(step, 0);
         if (!step)
             held.insert(parent_of(folder));
+        if (step || !step.error().directory_not_empty)
+            tally.record(step, 0);
     }
     return clean_summary(tally);
 }

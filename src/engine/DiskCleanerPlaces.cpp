@@ -1,7 +1,82 @@
 // Where each category's clean removes files: the one list the cleans act on.
 #include "DiskCleaner.h"
 
+#include "BrowserProfiles.h"
+#include "DirectoryWalk.h"
+#include "ReadableFile.h"
+#include "WindowsPath.h"
+
 namespace sorvane {
+
+namespace {
+
+// A browser whose profiles keep their caches in folders of their own.
+struct Browser {
+    const char* profiles;    // the folder of its profiles, below the home
+    bool chromium;           // profiles named by "Local State"; else every folder is one (Firefox)
+    const char* executable;  // what holds the caches open while it runs
+    const char* program;     // its name in the log
+};
+
+constexpr Browser kBrowsers[] = {
+    {"AppData\\Local\\Google\\Chrome\\User Data", true, "chrome.exe", "Chrome"},
+    {"AppData\\Local\\Microsoft\\Edge\\User Data", true, "msedge.exe", "Edge"},
+    {"AppData\\Local\\Mozilla\\Firefox\\Profiles", false, "firefox.exe", "Firefox"},
+};
+
+}  // namespace
+
+std::optional<std::string> DiskCleaner::read_small_file(const std::string& path, std::size_t max_bytes)
+{
+    auto file = platform_.open_for_reading(path);
+    if (!file)
+        return std::nullopt;
+    const auto info = (*file)->info();
+    if (!info || info->size > max_bytes)
+        return std::nullopt;
+    std::string text(static_cast<std::size_t>(info->size), '\0');
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const auto n = (*file)->read_at(done, &text[done], text.size() - done);
+        if (!n)
+            return std::nullopt;
+        if (*n == 0)
+            break;
+        done += *n;
+    }
+    text.resize(done);
+    return text;
+}
+
+std::vector<std::string> DiskCleaner::browser_cache_locations(const std::string& profiles_folder, bool chromium)
+{
+    std::vector<std::string> locations;
+    // Only read here, for the profiles' names: each cache folder is then
+    // resolved on its own, the folders above it followed as the system
+    // follows them (a profiles folder moved by a junction is a real setup)
+    // and the cache folder itself never.
+    const auto folder = platform_.resolve_path(WindowsPath::normalize_absolute(profiles_folder));
+    if (!folder)
+        return locations;
+    DirectoryWalk walk(platform_, false);
+    const auto listed = walk.list(*folder);
+    std::vector<std::string> names;
+    if (listed) {
+        for (const DirEntry& sub : listed->subdirs)
+            names.push_back(sub.name);
+    }
+    std::vector<std::string> profiles = names;
+    if (chromium) {
+        profiles = BrowserProfiles::chromium_profiles(
+            names, read_small_file(WindowsPath::join(*folder, "Local State"), BrowserProfiles::kMaxLocalStateBytes));
+    }
+    const auto& caches = chromium ? BrowserProfiles::chromium_cache_folders() : BrowserProfiles::firefox_cache_folders();
+    for (const std::string& profile : profiles) {
+        for (const std::string& cache : caches)
+            locations.push_back(WindowsPath::join(WindowsPath::join(profiles_folder, profile), cache));
+    }
+    return locations;
+}
 
 std::vector<DiskCleaner::CleanedPlace> DiskCleaner::cleaned_places(const std::string& key, bool report_skipped)
 {
@@ -34,14 +109,18 @@ std::vector<DiskCleaner::CleanedPlace> DiskCleaner::cleaned_places(const std::st
         places.push_back(place(system_path("Windows\\System32\\winevt\\Logs"), kTree, is_log_file));
         places.push_back(place(system_path("Windows\\Logs"), kTree, is_log_file));
     } else if (key == "browser_cache") {
-        // Firefox profiles are measured by the scan but not cleaned: they
-        // hold the user's bookmarks, passwords and history beside the cache.
-        places.push_back(place(home_path("AppData\\Local\\Google\\Chrome\\User Data\\Default\\Cache"), kTree));
-        places.back().held_by = "chrome.exe";
-        places.back().program = "Chrome";
-        places.push_back(place(home_path("AppData\\Local\\Microsoft\\Edge\\User Data\\Default\\Cache"), kTree));
-        places.back().held_by = "msedge.exe";
-        places.back().program = "Edge";
+        // Each profile's cache folders, never the profile itself: it holds
+        // the user's bookmarks, passwords and history beside them.
+        if (const auto home = home_path("")) {
+            for (const Browser& browser : kBrowsers) {
+                const std::string profiles = WindowsPath::join(*home, browser.profiles);
+                for (const std::string& cache : browser_cache_locations(profiles, browser.chromium)) {
+                    places.push_back(place(cache, kTree));
+                    places.back().held_by = browser.executable;
+                    places.back().program = browser.program;
+                }
+            }
+        }
     } else if (key == "system_cache") {
         // The patch cache that the scan measures stays: Windows needs it to
         // repair and uninstall updates.
@@ -86,6 +165,28 @@ Status DiskCleaner::remove_from_places(const std::string& key, WalkOrder order, 
         }
     }
     return {};
+}
+
+std::vector<DiskCleaner::CleanedLocation> DiskCleaner::cleaned_locations(bool as_now)
+{
+    std::vector<CleanedLocation> out;
+    for (const Category& category : category_table()) {
+        for (CleanedPlace& p : cleaned_places(category.key, false)) {
+            const bool item = p.reach == CleanedPlace::Reach::Item;
+            const auto resolved = item ? resolve_location(p.location) : resolve_directory(p.location);
+            if (!resolved)
+                continue;
+            CleanedLocation location;
+            location.key = category.key;
+            location.path = *resolved;
+            location.reach = item ? CleanedLocation::Reach::Item
+                             : p.reach == CleanedPlace::Reach::Entries ? CleanedLocation::Reach::Entries
+                                                                        : CleanedLocation::Reach::Tree;
+            location.takes = as_now ? clean_filter(p) : std::move(p.filter);
+            out.push_back(std::move(location));
+        }
+    }
+    return out;
 }
 
 }  // namespace sorvane

@@ -63,7 +63,8 @@ DiskCleaner::FileFilter DiskCleaner::older_than_thirty_days() const
 void DiskCleaner::emit_item(const std::string& dir_path, const DirEntry& file)
 {
     if (item_sink_)
-        item_sink_(ScanItem{WindowsPath::join(dir_path, file.name), file.size, file.mtime, false});
+        item_sink_(ScanItem{WindowsPath::join(dir_path, file.name), file.size, file.mtime, false,
+                            file.identity_known ? std::optional<FileIdentity>(file.identity) : std::nullopt});
 }
 
 void DiskCleaner::emit_item(ScanItem item)
@@ -203,7 +204,8 @@ ScanResult DiskCleaner::scan_recycle_bin()
         // An item of unknown size is still an item in the bin.
         tally.add(item.size.value_or(0));
         // Listed under the name its owner knows, where the bin says it.
-        emit_item(ScanItem{item.original_path.value_or(item.path), item.size.value_or(0), std::nullopt, false});
+        emit_item(ScanItem{item.original_path.value_or(item.path), item.size.value_or(0), std::nullopt, item.folder,
+                           std::nullopt, item.deleted});
     }
     return scan_summary(tally);
 }
@@ -235,12 +237,10 @@ ScanResult DiskCleaner::scan_windows_logs()
 
 ScanResult DiskCleaner::scan_browser_cache()
 {
+    // Exactly what the clean removes: measured, it is promised.
     Tally tally;
-    measure_tree(home_path("AppData\\Local\\Google\\Chrome\\User Data\\Default\\Cache"), WalkOrder::TopDown, nullptr,
-                 tally);
-    measure_tree(home_path("AppData\\Local\\Microsoft\\Edge\\User Data\\Default\\Cache"), WalkOrder::TopDown, nullptr,
-                 tally);
-    measure_tree(home_path("AppData\\Local\\Mozilla\\Firefox\\Profiles"), WalkOrder::TopDown, nullptr, tally);
+    for (const CleanedPlace& place : cleaned_places("browser_cache"))
+        measure_tree(place.location, WalkOrder::TopDown, nullptr, tally);
     return scan_summary(tally);
 }
 

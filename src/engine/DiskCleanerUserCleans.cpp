@@ -14,7 +14,7 @@ void DiskCleaner::empty_location(const std::optional<std::string>& location, boo
     const auto folder = resolve_directory(location);
     if (!folder)
         return;
-    DirectoryWalk walk(platform_, true);
+    DirectoryWalk walk = removal_walk();
     walk.bottom_up(*folder, [&](DirectoryWalk::Directory& dir) {
         // A read-only file goes without its attribute being cleared first
         // (see remove_file): other names of the same file keep their mode.

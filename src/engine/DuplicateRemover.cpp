@@ -1,5 +1,6 @@
 #include "DuplicateRemover.h"
 
+#include "CleanJournal.h"
 #include "FileTimes.h"
 #include "ReadableFile.h"
 
@@ -69,6 +70,10 @@ DuplicateRemover::Summary DuplicateRemover::remove(const DuplicateSelection& sel
             summary.moved_bytes += result.size;
         } else {
             ++summary.skipped;
+            // A refusal of the bin was written by the platform's gate; a copy
+            // the checks kept from it was not.
+            if (journal_ && result.outcome != Outcome::MoveFailed)
+                journal_->skipped(result.path, reason(result));
         }
         if (report)
             report(result);
@@ -91,6 +96,10 @@ DuplicateRemover::Summary DuplicateRemover::remove(const DuplicateSelection& sel
         const DuplicateCopy& kept = group.files[*kept_index];
 
         for (std::size_t f : chosen) {
+            if (stop_ && stop_->load()) {
+                ++summary.not_attempted;
+                continue;
+            }
             const DuplicateCopy& copy = group.files[f];
             CopyResult result{copy.path, kept.path, Outcome::Moved, group.size, std::nullopt};
             if (not_on_disk(platform_, kept) || not_on_disk(platform_, copy)) {
@@ -134,19 +143,26 @@ DuplicateRemover::Summary DuplicateRemover::remove(const DuplicateSelection& sel
     return summary;
 }
 
-std::string DuplicateRemover::describe(const CopyResult& r)
+std::string DuplicateRemover::reason(const CopyResult& r)
 {
     const std::string error = r.error ? ": " + r.error->text() : std::string();
     switch (r.outcome) {
-    case Outcome::Moved: return "[回收站] 已移入回收站: " + r.path;
-    case Outcome::KeptCopyChanged: return "[跳过] " + r.path + ": 保留的副本已不存在或已改变 (" + r.kept + ")";
-    case Outcome::CopyChanged: return "[跳过] " + r.path + ": 文件已不存在或已改变";
-    case Outcome::ContentDiffers: return "[跳过] " + r.path + ": 内容与保留的副本不再相同 (" + r.kept + ")";
-    case Outcome::ReadFailed: return "[跳过] " + r.path + ": 无法读取以比较内容" + error;
-    case Outcome::NotOnDisk: return "[跳过] " + r.path + ": 它或保留的副本的内容不在本机（云端文件），未下载比较 (" + r.kept + ")";
-    case Outcome::MoveFailed: return "[失败] " + r.path + ": 无法移入回收站" + error;
+    case Outcome::Moved: return {};
+    case Outcome::KeptCopyChanged: return "保留的副本已不存在或已改变 (" + r.kept + ")";
+    case Outcome::CopyChanged: return "文件已不存在或已改变";
+    case Outcome::ContentDiffers: return "内容与保留的副本不再相同 (" + r.kept + ")";
+    case Outcome::ReadFailed: return "无法读取以比较内容" + error;
+    case Outcome::NotOnDisk: return "它或保留的副本的内容不在本机（云端文件），未下载比较 (" + r.kept + ")";
+    case Outcome::MoveFailed: return "无法移入回收站" + error;
     }
-    return r.path;
+    return {};
+}
+
+std::string DuplicateRemover::describe(const CopyResult& r)
+{
+    if (r.outcome == Outcome::Moved)
+        return "[回收站] 已移入回收站: " + r.path;
+    return (r.outcome == Outcome::MoveFailed ? "[失败] " : "[跳过] ") + r.path + ": " + reason(r);
 }
 
 }  // namespace sorvane

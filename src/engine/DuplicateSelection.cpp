@@ -9,6 +9,7 @@ namespace sorvane {
 namespace {
 
 using KeepReason = DuplicateSelection::KeepReason;
+using AgeRule = DuplicateSelection::AgeRule;
 
 // Letters, not bytes: a Chinese name is no longer for being three bytes a letter.
 std::size_t characters(const std::string& text)
@@ -24,7 +25,7 @@ struct Verdict {
     bool a_kept;
 };
 
-Verdict compare(const DuplicateCopy& a, const DuplicateCopy& b)
+Verdict compare(const DuplicateCopy& a, const DuplicateCopy& b, AgeRule age)
 {
     const bool a_cleaned = !a.cleaned_by.empty();
     const bool b_cleaned = !b.cleaned_by.empty();
@@ -32,8 +33,11 @@ Verdict compare(const DuplicateCopy& a, const DuplicateCopy& b)
         return {KeepReason::OutsideCleanedPlaces, !a_cleaned};
     if (a.in_user_folder != b.in_user_folder)
         return {KeepReason::InUserFolder, a.in_user_folder};
-    if (!same_modification_time(a.found, b.found))
+    if (!same_modification_time(a.found, b.found)) {
+        if (age == AgeRule::KeepNewest)
+            return {KeepReason::Newest, modified_earlier(b.found, a.found)};
         return {KeepReason::Oldest, modified_earlier(a.found, b.found)};
+    }
     const std::size_t a_length = characters(a.path);
     const std::size_t b_length = characters(b.path);
     if (a_length != b_length)
@@ -43,24 +47,24 @@ Verdict compare(const DuplicateCopy& a, const DuplicateCopy& b)
 
 }  // namespace
 
-std::size_t DuplicateSelection::automatic_keeper(const DuplicateGroup& group)
+std::size_t DuplicateSelection::automatic_keeper(const DuplicateGroup& group, AgeRule age)
 {
     std::size_t keeper = 0;
     for (std::size_t f = 1; f < group.files.size(); ++f) {
-        if (compare(group.files[f], group.files[keeper]).a_kept)
+        if (compare(group.files[f], group.files[keeper], age).a_kept)
             keeper = f;
     }
     return keeper;
 }
 
-std::vector<DuplicateSelection::KeepReason> DuplicateSelection::keep_reasons(const DuplicateGroup& group)
+std::vector<DuplicateSelection::KeepReason> DuplicateSelection::keep_reasons(const DuplicateGroup& group, AgeRule age)
 {
     std::vector<KeepReason> reasons;
-    const std::size_t keeper = automatic_keeper(group);
+    const std::size_t keeper = automatic_keeper(group, age);
     for (std::size_t f = 0; f < group.files.size(); ++f) {
         if (f == keeper)
             continue;
-        const KeepReason rule = compare(group.files[keeper], group.files[f]).rule;
+        const KeepReason rule = compare(group.files[keeper], group.files[f], age).rule;
         if (std::find(reasons.begin(), reasons.end(), rule) == reasons.end())
             reasons.push_back(rule);
     }
@@ -105,10 +109,10 @@ bool DuplicateSelection::keep_only(std::size_t group, std::size_t file)
     return true;
 }
 
-void DuplicateSelection::choose_automatically()
+void DuplicateSelection::choose_automatically(AgeRule age)
 {
     for (std::size_t g = 0; g < groups_.size(); ++g)
-        keep_only(g, automatic_keeper(groups_[g]));
+        keep_only(g, automatic_keeper(groups_[g], age));
 }
 
 void DuplicateSelection::clear()

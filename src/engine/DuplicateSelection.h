@@ -19,9 +19,14 @@ public:
         OutsideCleanedPlaces,  // the other lies where a category's clean removes files
         InUserFolder,          // the other lies outside the user's own folders
         Oldest,                // the other was modified later
+        Newest,                // the other was modified earlier (when the newest is asked for)
         ShortestPath,          // the other's path is longer
         FirstInPathOrder,      // nothing else tells them apart
     };
+
+    // Which copy the age rule keeps: the oldest (the window's choice, and
+    // `--keep oldest`), or the newest when the user asks for it.
+    enum class AgeRule { KeepOldest, KeepNewest };
 
     DuplicateSelection() = default;
     explicit DuplicateSelection(std::vector<DuplicateGroup> groups);
@@ -31,11 +36,12 @@ public:
     // or cache folder, the bin) while another copy lies outside those
     // places; of the rest one in the user's own folders before one
     // elsewhere, then the oldest, then the one with the shortest path, then
-    // the first in path order. 0 for an empty group.
-    static std::size_t automatic_keeper(const DuplicateGroup& group);
+    // the first in path order. 0 for an empty group. With KeepNewest the
+    // newest copy wins where the oldest would; every other rule stands.
+    static std::size_t automatic_keeper(const DuplicateGroup& group, AgeRule age = AgeRule::KeepOldest);
     // The rules by which that copy wins over the others, each rule once,
     // strongest first (empty for a group of fewer than two copies).
-    static std::vector<KeepReason> keep_reasons(const DuplicateGroup& group);
+    static std::vector<KeepReason> keep_reasons(const DuplicateGroup& group, AgeRule age = AgeRule::KeepOldest);
 
     const std::vector<DuplicateGroup>& groups() const { return groups_; }
     bool chosen(std::size_t group, std::size_t file) const;
@@ -47,7 +53,7 @@ public:
     // nothing changes) when the indexes are out of range.
     bool keep_only(std::size_t group, std::size_t file);
     // In every group, every copy but the automatic keeper.
-    void choose_automatically();
+    void choose_automatically(AgeRule age = AgeRule::KeepOldest);
     void clear();
 
     std::int64_t chosen_count() const;

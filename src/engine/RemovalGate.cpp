@@ -55,6 +55,24 @@ bool RemovalGate::keeps_bin_item(const RecycleBinItem& item) const
     return kept(item.path) || (item.original_path && kept(*item.original_path));
 }
 
+std::optional<SysError> RemovalGate::refusal(const std::string& path) const
+{
+    if (stopped()) {
+        SysError e;
+        e.path = path;
+        e.message = "not attempted: the clean was stopped";
+        e.not_attempted = true;
+        return e;
+    }
+    return exclusion_refusal(path);
+}
+
+void RemovalGate::observe(Removed kind, const Status& outcome)
+{
+    if (observer_)
+        observer_(kind, outcome.ok());
+}
+
 std::optional<SysError> RemovalGate::exclusion_refusal(const std::string& path) const
 {
     if (!is_excluded(path))
@@ -80,6 +98,8 @@ Result<RecycleBinListing> RemovalGate::list_recycle_bin() { return inner_.list_r
 
 Result<RecycleBinEmptying> RemovalGate::empty_recycle_bin(const RecycleBinFilter& may_go)
 {
+    if (stopped())
+        return *refusal("回收站");
     RecycleBinFilter filter = may_go;
     if (!exclusions_.empty()) {
         filter = [this, may_go](const RecycleBinItem& item) {
@@ -88,35 +108,73 @@ Result<RecycleBinEmptying> RemovalGate::empty_recycle_bin(const RecycleBinFilter
     }
     if (!journal_)
         return inner_.empty_recycle_bin(filter);
-    // The bin says only how much went: its items are named from listings
-    // taken just before and just after.
     const auto before = inner_.list_recycle_bin();
     auto emptied = inner_.empty_recycle_bin(filter);
     if (!emptied) {
         journal_->not_removed("回收站", emptied.error().text());
         return emptied;
     }
-    if (!before)
-        return emptied;
-    const auto after = inner_.list_recycle_bin();
-    std::set<std::string> still_there;
-    if (after) {
-        for (const RecycleBinItem& item : after->items)
-            still_there.insert(item.path);
+    journal_emptied_bin(before, *emptied, filter);
+    return emptied;
+}
+
+namespace {
+
+// Why a listing of the bins cannot tell which items went: it failed, or a
+// bin could not be read (its items would look gone). Empty when it is whole.
+std::optional<std::string> incomplete(const Result<RecycleBinListing>& listing)
+{
+    if (!listing)
+        return listing.error().text();
+    if (!listing->unreadable.empty())
+        return listing->unreadable.front().text();
+    return std::nullopt;
+}
+
+}  // namespace
+
+void RemovalGate::journal_emptied_bin(const Result<RecycleBinListing>& before, const RecycleBinEmptying& emptied,
+                                      const RecycleBinFilter& filter)
+{
+    // The bin says only how much went: its items are named from listings
+    // taken just before and just after, and only when both are whole. An
+    // item missing from a listing that failed has not gone for that; then
+    // the system's own counts are written, and why no item is named.
+    std::optional<std::string> why = incomplete(before);
+    Result<RecycleBinListing> after = RecycleBinListing{};
+    if (!why) {
+        after = inner_.list_recycle_bin();
+        why = incomplete(after);
     }
-    const std::string reason = emptied->error ? emptied->error->message : std::string("still in the bin");
+    if (why) {
+        journal_->bin_emptied_unnamed(emptied.removed, emptied.removed_bytes, emptied.failed, *why);
+        return;
+    }
+    std::set<std::string> still_there;
+    for (const RecycleBinItem& item : after->items)
+        still_there.insert(item.path);
+    const std::string reason = emptied.error ? emptied.error->message : std::string("still in the bin");
+    std::int64_t named = 0;
+    std::uint64_t named_bytes = 0;
     for (const RecycleBinItem& item : before->items) {
         if (filter && !filter(item))
             continue;  // kept, as a kept file is: not touched, not journaled
-        // Named where it was before it was deleted, the name its owner will
-        // search for; the listings are compared by the place in the bin.
-        const std::string& shown = item.original_path ? *item.original_path : item.path;
-        if (still_there.count(item.path))
-            journal_->not_removed(shown, reason);
-        else
-            journal_->removed_file(shown, item.size);
+        // The listings are compared by the place in the bin.
+        if (still_there.count(item.path)) {
+            journal_->bin_item_not_removed(item, reason);
+        } else {
+            journal_->removed_bin_item(item);
+            ++named;
+            named_bytes += item.size.value_or(0);
+        }
     }
-    return emptied;
+    // Items that reached the bin after the first listing and went with the
+    // rest: counted as the system counted them, so that the journal adds up
+    // to what the clean reports.
+    if (emptied.removed > named)
+        journal_->bin_emptied_unnamed(emptied.removed - named,
+                                      emptied.removed_bytes > named_bytes ? emptied.removed_bytes - named_bytes : 0, 0,
+                                      "清空时才进入回收站");
 }
 
 std::vector<std::string> RemovalGate::recycle_bin_folders() { return inner_.recycle_bin_folders(); }
@@ -159,46 +217,59 @@ Result<std::vector<DirEntry>> RemovalGate::list_directory(const std::string& pat
 Result<FileInfo> RemovalGate::file_info(const std::string& path) { return inner_.file_info(path); }
 Result<std::uint64_t> RemovalGate::bytes_on_disk(const std::string& path) { return inner_.bytes_on_disk(path); }
 
-Status RemovalGate::remove_file(const std::string& path)
+Status RemovalGate::journaled_removal(const std::string& path, bool to_bin)
 {
-    if (auto kept = exclusion_refusal(path))
-        return *kept;
-    if (!journal_)
-        return inner_.remove_file(path);
+    if (auto refused = refusal(path))
+        return *refused;
     // The size is read off the entry itself (a link is sized as the link)
     // right before it goes.
-    const auto info = inner_.file_info(path);
-    const Status removed = inner_.remove_file(path);
-    if (removed)
-        journal_->removed_file(path, info ? std::optional<std::uint64_t>(info->size) : std::nullopt);
-    else
+    std::optional<std::uint64_t> size;
+    if (journal_) {
+        if (const auto info = inner_.file_info(path))
+            size = info->size;
+    }
+    const Status removed = to_bin ? inner_.move_to_recycle_bin(path) : inner_.remove_file(path);
+    if (journal_ && removed) {
+        if (to_bin)
+            journal_->moved_to_recycle_bin(path, size);
+        else
+            journal_->removed_file(path, size);
+    } else if (journal_) {
         journal_->not_removed(path, removed.error().message.empty() ? removed.error().text()
                                                                      : removed.error().message);
+    }
+    observe(Removed::file, removed);
     return removed;
+}
+
+Status RemovalGate::remove_file(const std::string& path)
+{
+    return journaled_removal(path, false);
 }
 
 Status RemovalGate::remove_directory(const std::string& path)
 {
-    if (auto kept = exclusion_refusal(path))
-        return *kept;
-    if (!journal_)
-        return inner_.remove_directory(path);
+    if (auto refused = refusal(path))
+        return *refused;
     const Status removed = inner_.remove_directory(path);
-    if (removed)
-        journal_->removed_folder(path);
-    else if (!removed.error().directory_not_empty)
-        journal_->not_removed(path, removed.error().message.empty() ? removed.error().text()
-                                                                     : removed.error().message);
     // A folder that still holds something is the system's answer to "remove
     // it if it is empty", which several cleans ask on purpose: not a failure.
+    const bool not_empty = !removed && removed.error().directory_not_empty;
+    if (journal_ && removed)
+        journal_->removed_folder(path);
+    else if (journal_ && !not_empty)
+        journal_->not_removed(path, removed.error().message.empty() ? removed.error().text()
+                                                                     : removed.error().message);
+    if (!not_empty)
+        observe(Removed::folder, removed);
     return removed;
 }
 
 Status RemovalGate::clear_read_only(const std::string& path)
 {
-    // A kept file is not even touched.
-    if (auto kept = exclusion_refusal(path))
-        return *kept;
+    // A kept file is not even touched, nor is any once the clean is stopped.
+    if (auto refused = refusal(path))
+        return *refused;
     return inner_.clear_read_only(path);
 }
 
@@ -207,6 +278,11 @@ Result<std::string> RemovalGate::resolve_path(const std::string& path) { return 
 
 bool RemovalGate::environment_variable_set(const std::string& name) { return inner_.environment_variable_set(name); }
 
+std::optional<std::string> RemovalGate::windows_path_of(const std::string& host_path)
+{
+    return inner_.windows_path_of(host_path);
+}
+
 Result<std::unique_ptr<ReadableFile>> RemovalGate::open_for_reading(const std::string& path)
 {
     return inner_.open_for_reading(path);
@@ -214,17 +290,7 @@ Result<std::unique_ptr<ReadableFile>> RemovalGate::open_for_reading(const std::s
 
 Status RemovalGate::move_to_recycle_bin(const std::string& path)
 {
-    if (auto kept = exclusion_refusal(path))
-        return *kept;
-    if (!journal_)
-        return inner_.move_to_recycle_bin(path);
-    const auto info = inner_.file_info(path);
-    const Status moved = inner_.move_to_recycle_bin(path);
-    if (moved)
-        journal_->moved_to_recycle_bin(path, info ? std::optional<std::uint64_t>(info->size) : std::nullopt);
-    else
-        journal_->not_removed(path, moved.error().message.empty() ? moved.error().text() : moved.error().message);
-    return moved;
+    return journaled_removal(path, true);
 }
 
 Result<std::unique_ptr<AppendFile>> RemovalGate::open_append_file(const std::string& native_folder,

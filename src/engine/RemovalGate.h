@@ -3,6 +3,8 @@
 #include "FoldedPathSet.h"
 #include "PlatformServices.h"
 
+#include <atomic>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,7 +19,10 @@ class CleanJournal;
 //    anything below it, is refused (SysError::excluded) and never touched,
 //    and an item of the recycle bin that was there or holds such a path
 //    stays in the bin;
-//  - writes each removal, and each failure, to the journal.
+//  - writes each removal, and each failure, to the journal;
+//  - stops: once stop() is called, no removal passes any more
+//    (SysError::not_attempted), whatever is still running;
+//  - tells whoever follows the clean of each removal it let through.
 // Everything else is passed through unchanged; without a journal and
 // exclusions it is a plain pass-through.
 //
@@ -37,6 +42,16 @@ public:
     // all the same.
     std::vector<std::string> set_exclusions(const std::vector<std::string>& paths);
     bool is_excluded(const std::string& path) const;
+
+    // From any thread: every removal from now on is refused untried.
+    void stop() { stopped_.store(true); }
+    bool stopped() const { return stopped_.load(); }
+    // Told, on the cleaning thread, after each removal of a file (or a link,
+    // or a copy moved to the bin) or of a folder that it let through,
+    // whether the item went. A folder that is not empty yet is no removal.
+    enum class Removed { file, folder };
+    using RemovalObserver = std::function<void(Removed kind, bool went)>;
+    void set_removal_observer(RemovalObserver observer) { observer_ = std::move(observer); }
 
     Result<std::vector<std::string>> list_drive_roots() override;
     bool drive_exists(const std::string& root) override;
@@ -75,6 +90,7 @@ public:
     Result<std::string> resolve_location(const std::string& path) override;
     Result<std::string> resolve_path(const std::string& path) override;
     bool environment_variable_set(const std::string& name) override;
+    std::optional<std::string> windows_path_of(const std::string& host_path) override;
     Result<std::unique_ptr<ReadableFile>> open_for_reading(const std::string& path) override;
     // Moving a copy to the bin is a removal from its place: it is journaled
     // and kept copies are refused like any other removal.
@@ -86,14 +102,27 @@ public:
     WholeDriveListing list_whole_drive(const std::string& root, const std::atomic<bool>* cancel) override;
 
 private:
+    // Why a removal must not reach the system: the clean was stopped, or
+    // the path is one to keep.
+    std::optional<SysError> refusal(const std::string& path) const;
     std::optional<SysError> exclusion_refusal(const std::string& path) const;
+    void observe(Removed kind, const Status& outcome);
+    // A file's removal, or its move to the bin, as every clean makes it:
+    // refused when it must be, journaled, followed.
+    Status journaled_removal(const std::string& path, bool to_bin);
     // Whether an item of the bin must stay: it was, or holds, a kept path.
     bool keeps_bin_item(const RecycleBinItem& item) const;
     std::vector<std::string> not_in_the_bin(std::vector<std::string> paths);
+    // Writes what emptying the bins removed and left, item by item where the
+    // listings allow it.
+    void journal_emptied_bin(const Result<RecycleBinListing>& before, const RecycleBinEmptying& emptied,
+                             const RecycleBinFilter& filter);
 
     PlatformServices& inner_;
     CleanJournal* journal_ = nullptr;
     FoldedPathSet exclusions_;
+    std::atomic<bool> stopped_{false};
+    RemovalObserver observer_;
 };
 
 }  // namespace sorvane

@@ -28,9 +28,12 @@ void ScanItemStore::add(const ScanItem& item)
     names_.append(item.path, name_start, std::string::npos);
     name_ends_.push_back(names_.size());
     sizes_.push_back(item.size);
-    // The nanoseconds carry the "unknown" mark: a real time never has them negative.
-    mtime_seconds_.push_back(item.mtime ? item.mtime->seconds : 0);
-    mtime_nanos_.push_back(item.mtime ? item.mtime->nanoseconds : kNoTime);
+    // The nanoseconds carry the "unknown" mark: a real time never has them
+    // negative. An item of the bin has no time of its own but the moment it
+    // was deleted, which is what its list shows.
+    const std::optional<FileTime>& time = item.mtime ? item.mtime : item.deleted;
+    mtime_seconds_.push_back(time ? time->seconds : 0);
+    mtime_nanos_.push_back(time ? time->nanoseconds : kNoTime);
     folder_flags_.push_back(item.folder ? 1 : 0);
 }
 

@@ -37,6 +37,7 @@ public:
     std::string path(std::size_t i) const;
 
     std::uint64_t bytes(std::size_t i) const { return sizes_[i]; }
+    // When the item was modified; for an item of the recycle bin, when it was deleted.
     std::optional<FileTime> mtime(std::size_t i) const;
     bool is_folder(std::size_t i) const { return folder_flags_[i] != 0; }
 

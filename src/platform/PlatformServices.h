@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FileIdentity.h"
 #include "FileTime.h"
 #include "Result.h"
 
@@ -45,6 +46,20 @@ struct DirEntry {
     // and it takes no room here. Windows sets the attributes that say so;
     // the Linux stand-in has no such files and always leaves it false.
     bool content_remote = false;
+    // With details, from the listing itself as well (never a query per
+    // entry): the bytes the file system holds for a file or a folder's own
+    // listing (its clusters or blocks; a sparse file's holes and a cloud
+    // placeholder's content take none), and the file's identity, which all
+    // its names (hard links) share. `links`: how many names the file has,
+    // 0 where the listing cannot tell (Windows').
+    std::uint64_t allocated = 0;
+    bool identity_known = false;
+    FileIdentity identity;
+    std::uint32_t links = 0;
+    // Another volume or drive is mounted here: a leaf the walk never enters
+    // (type Other on the Linux stand-in, Link on Windows). Set with or
+    // without details.
+    bool mount_point = false;
 };
 
 struct FileInfo {
@@ -69,6 +84,10 @@ struct RecycleBinItem {
     // Where it was before it was deleted (folder and name, Windows form),
     // when the bin says so: the name its owner knows it by.
     std::optional<std::string> original_path = std::nullopt;
+    // A folder deleted whole (its size is its tree's), not a single file.
+    bool folder = false;
+    // When it was deleted, where the bin says so.
+    std::optional<FileTime> deleted = std::nullopt;
 };
 
 // The content of the bins of all drives. A bin that cannot be read leaves
@@ -252,6 +271,11 @@ public:
     // nothing is ever walked or removed from its result.
     // `path` must be absolute and normalised (no "." or ".." components).
     virtual Result<std::string> resolve_path(const std::string& path) = 0;
+    // The Windows form of a path of the host system, as a folder picker of
+    // the system gives it ("C:/Users/me" on Windows, "/home/me" on the Linux
+    // stand-in, through the drive map); nullopt when it lies on no drive.
+    // Nothing is read: only the text is translated.
+    virtual std::optional<std::string> windows_path_of(const std::string& host_path) = 0;
     // Whether an environment variable is present at all, even set to nothing
     // (environment_variable() gives nullopt for both).
     virtual bool environment_variable_set(const std::string& name) = 0;

@@ -17,6 +17,9 @@ struct SysError {
     // Not the system's refusal but the user's: the path is one they chose to
     // keep. Never counted as a failure.
     bool excluded = false;
+    // Not tried at all: the user stopped the clean before this step. Neither
+    // done nor failed.
+    bool not_attempted = false;
 
     // "message: path" — the form shown in log lines and on stderr.
     std::string text() const;

@@ -66,6 +66,7 @@ VolumeEntry VolumeListing::entry(std::size_t i) const
     e.allocated = allocated_[i];
     e.mtime = to_file_time(mtimes_[i]);
     e.attributes = attributes_[i];
+    e.content_remote = sorvane::content_remote(e.attributes);
     e.identity.volume = volume_id_;
     e.identity.id_low = identity_has_sequence_ ? (e.id | (std::uint64_t{sequences_[i]} << 48)) : e.id;
     return e;

@@ -3,6 +3,7 @@
 #include "FileTime.h"
 #include "PlatformServices.h"
 #include "ReadableFile.h"
+#include "RemoteContent.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -27,6 +28,10 @@ struct VolumeEntry {
     FileTime mtime;               // last modification
     std::uint32_t attributes = 0; // Windows FILE_ATTRIBUTE_* bits
     FileIdentity identity;        // the same value open_for_reading() reports for it
+    // Its content is (partly) elsewhere, as the attributes say (see
+    // RemoteContent.h): a cloud placeholder, an offline file. Never to be
+    // opened; `allocated` is what of it lies here.
+    bool content_remote = false;
 };
 
 // A whole drive in flat arrays: one slot per entry in each array and all

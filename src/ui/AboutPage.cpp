@@ -4,6 +4,8 @@
 
 #include "CleanJournal.h"
 #include "GlowCard.h"
+#include "JournalViewer.h"
+#include "OpenFailure.h"
 #include "PlatformServices.h"
 #include "ResourcePath.h"
 #include "Theme.h"
@@ -286,19 +288,22 @@ void MainWindow::open_log_file()
         QMessageBox::information(this, QStringLiteral("提示"), QStringLiteral("暂无日志文件"));
         return;
     }
-    const Status opened = platform_services().open_with_default_app(QDir::toNativeSeparators(journal).toStdString());
+    const QString place = QDir::toNativeSeparators(journal);
+    const Status opened = platform_services().open_with_default_app(place.toStdString());
     if (opened)
         return;
     // Tell the user why nothing appeared instead of failing silently: the
     // file may have gone since we looked, or nothing can open it.
-    QString reason;
-    if (!QFileInfo::exists(journal))
-        reason = QStringLiteral("日志文件已不存在");
-    else if (!opened.error().message.empty())
-        reason = QStringLiteral("无法打开日志文件: ") + QString::fromStdString(opened.error().message);
-    else
-        reason = QStringLiteral("无法打开日志文件: 没有可以打开它的程序");
-    QMessageBox::warning(this, QStringLiteral("提示"), reason);
+    const bool still_there = QFileInfo::exists(journal);
+    const QString why = open_failure_text(QStringLiteral("日志文件"), place, opened.error(), still_there);
+    if (!still_there) {
+        QMessageBox::warning(this, QStringLiteral("提示"), why);
+        return;
+    }
+    // Nothing here opens it: the program shows it itself, beside the window.
+    auto* viewer = new JournalViewer(journal, why, this);
+    viewer->setAttribute(Qt::WA_DeleteOnClose);
+    viewer->show();
 }
 
 }  // namespace sorvane

@@ -15,15 +15,18 @@ QString s(const char* text)
 }
 
 // The outlined looks differ only in colours and, for "ghost", in weight.
+// Disabled, they turn as grey as the primary one does: a bright red "停止"
+// that does nothing would look like one that works.
 QString outlined_sheet(const QString& color, const QString& hover_color, const QString& hover_fill,
                        int border_width, const QString& font, const QString& padding, int radius)
 {
     return QStringLiteral(
                "QPushButton { background: transparent; color: %1; border: %2px solid %1;"
                " border-radius: %3px; %4 padding: %5; }\n"
-               "QPushButton:hover { background: %6; color: %7; border-color: %7; }\n")
+               "QPushButton:hover { background: %6; color: %7; border-color: %7; }\n"
+               "QPushButton:disabled { background: transparent; color: %8; border-color: %9; }\n")
         .arg(color, QString::number(border_width), QString::number(radius), font, padding, hover_fill,
-             hover_color);
+             hover_color, s(theme::kGrey444), s(theme::kGrey333));
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 
 #include "AnimatedButton.h"
 #include "CleanPageStyles.h"
+#include "CleanSummaryText.h"
 #include "CleanThread.h"
+#include "ScanFigures.h"
 #include "SizeFormat.h"
 
 #include <QCheckBox>
@@ -59,23 +61,32 @@ void MainWindow::clean_files()
     }
 
     // Only what the cleans can remove: a report-only category adds nothing,
-    // and a reviewed one only what is still ticked.
-    double estimate = 0;
-    for (const std::string& key : selected)
-        estimate += estimate_mb(key);
+    // a reviewed one only what is still ticked, and a file that two
+    // categories name counts once.
+    const ScanFigures::Figure estimate =
+        ScanFigures::cleanable(scan_results, selected, review_choices, duplicate_selection);
     QString question = QStringLiteral("确定要清理选中的 %1 个项目吗？\n预计可释放 %2 空间。")
                            .arg(selected.size())
-                           .arg(QString::fromStdString(format_size(estimate)));
+                           .arg(QString::fromStdString(format_size(estimate.mib())));
     // Only when it is true: the bin is emptied for good, the user should know.
     if (std::find(selected.begin(), selected.end(), "recycle_bin") != selected.end())
         question += QStringLiteral("\n包含回收站清理。");
+    std::vector<clean_text::CategoryLine> lines;
+    for (const std::string& key : selected) {
+        lines.push_back({key, QString::fromStdString(cleaner.get_category_name(key)),
+                         ScanFigures::category(scan_results, key, review_choices, duplicate_selection)});
+    }
+    QMessageBox box(QMessageBox::Question, QStringLiteral("确认清理"), question, QMessageBox::Yes | QMessageBox::No,
+                    this);
+    box.setInformativeText(clean_text::confirmation_details(lines, estimate));
     // No is the default: Enter alone must not delete anything.
-    const auto answer = QMessageBox::question(this, QStringLiteral("确认清理"), question,
-                                              QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
-    if (answer != QMessageBox::Yes)
+    box.setDefaultButton(QMessageBox::No);
+    const quint64 asked_on = scan_generation;
+    if (box.exec() != QMessageBox::Yes)
         return;
-    // The question ran an event loop: a delayed quick clean may have started a scan meanwhile.
-    if (worker_busy()) {
+    // The question ran an event loop: a delayed quick clean may have started
+    // a scan meanwhile, whose results are not what was confirmed.
+    if (worker_busy() || asked_on != scan_generation) {
         refuse_while_busy();
         return;
     }
@@ -83,6 +94,7 @@ void MainWindow::clean_files()
     activity = Activity::cleaning;
     cleaning_drive = current_drive;
     cleaning_skipped.clear();
+    clean_outcome = CleanOutcome();
     set_working_buttons(true);
     status_label->setText(QStringLiteral("正在清理..."));
     status_label->setStyleSheet(style::status_cleaning());
@@ -111,6 +123,7 @@ void MainWindow::clean_files()
     connect(clean_thread, &CleanThread::clean_finished, this, &MainWindow::on_clean_finished);
     connect(clean_thread, &CleanThread::clean_log, this, &MainWindow::on_clean_log);
     connect(clean_thread, &CleanThread::clean_skipped, this, &MainWindow::on_clean_skipped);
+    connect(clean_thread, &CleanThread::clean_outcome, this, &MainWindow::on_clean_outcome);
     clean_thread->start();
 }
 
@@ -124,15 +137,29 @@ void MainWindow::on_clean_log(const QString& message)
     on_scan_log(message);
 }
 
+void MainWindow::on_clean_outcome(const CleanOutcome& outcome)
+{
+    clean_outcome = outcome;
+}
+
 void MainWindow::on_clean_finished()
 {
     set_working_buttons(false);
-    progress_bar->setValue(100);
-    progress_percent->setText(QStringLiteral("100%"));
-    append_live_log(QStringLiteral("清理完成!"));
+    const bool stopped = clean_outcome.stopped;
+    if (!stopped) {
+        progress_bar->setValue(100);
+        progress_percent->setText(QStringLiteral("100%"));
+    }
+    append_live_log(stopped ? QStringLiteral("清理已停止!") : QStringLiteral("清理完成!"));
     QTimer::singleShot(3000, this, &MainWindow::hide_log_after_delay);
-    // The drive that was cleaned, even if the selector has moved on since.
-    if (cleaning_skipped.isEmpty()) {
+    if (stopped) {
+        // Said as what it is: part of what was confirmed is still there.
+        show_notification(QStringLiteral("清理已停止: 已清理 %1 个文件，释放 %2")
+                              .arg(clean_outcome.files + clean_outcome.moved)
+                              .arg(QString::fromStdString(format_size(clean_outcome.files_mb + clean_outcome.moved_mb))),
+                          QStringLiteral("warning"), 5000);
+    } else if (cleaning_skipped.isEmpty()) {
+        // The drive that was cleaned, even if the selector has moved on since.
         show_notification(QStringLiteral("清理完成! %1 盘空间已释放").arg(QString::fromStdString(cleaning_drive)),
                           QStringLiteral("success"), 5000);
     } else {
@@ -143,8 +170,14 @@ void MainWindow::on_clean_finished()
     }
     // Still "cleaning" while the box is up: a delayed quick clean firing in
     // its event loop must not start a scan that the reset below would wipe.
-    QMessageBox::information(this, QStringLiteral("完成"), QStringLiteral("清理完成！磁盘空间已释放。"));
+    QMessageBox done(QMessageBox::Information, stopped ? QStringLiteral("已停止") : QStringLiteral("完成"),
+                     stopped ? QStringLiteral("清理已停止。") : QStringLiteral("清理完成！磁盘空间已释放。"),
+                     QMessageBox::Ok, this);
+    done.setInformativeText(clean_text::outcome_details(clean_outcome));
+    done.exec();
     reset_after_clean();
+    if (stopped)
+        status_label->setText(QStringLiteral("清理已停止"));
     activity = Activity::idle;
     update_disk_info();
     QTimer::singleShot(2000, this, &MainWindow::update_disk_info);
@@ -163,9 +196,7 @@ void MainWindow::reset_after_clean()
     scan_results.clear();
     result_list->clear();
     large_files_text->hide();
-    duplicates_text->hide();
-    duplicates_button->hide();
-    duplicate_selection = DuplicateSelection();
+    clear_duplicates();
     clear_review_choices();
     total_size_label->setText(QStringLiteral("可清理: 0 MB"));
     file_count_label->setText(QStringLiteral("文件数: 0"));

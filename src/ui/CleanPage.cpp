@@ -178,6 +178,11 @@ QWidget* MainWindow::create_option_item(const std::string& key, const std::strin
     box->setStyleSheet(style::check_box());
     // Large files are only ever reported, so they are not part of the default pass.
     box->setChecked(key != "large_files");
+    // The header counts what a clean of the ticked categories would remove.
+    connect(box, &QCheckBox::toggled, this, [this] {
+        if (!scan_results.empty())
+            update_cleanable_figures();
+    });
     layout->addWidget(box);
     layout->addStretch();
 

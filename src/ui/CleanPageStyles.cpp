@@ -259,6 +259,10 @@ QString item_dialog()
                           "QTreeView::indicator:indeterminate { background-color: %12; border-color: %5; }"
                           "QHeaderView::section { background-color: %7; color: %5; border: none;"
                           " border-right: 1px solid %4; border-bottom: 1px solid %4; padding: 4px 8px; }"
+                          // The sorted column's title carries its own arrow.
+                          "QHeaderView::up-arrow, QHeaderView::down-arrow { image: none; width: 0px; height: 0px; }"
+                          "QTreeView::indicator:unchecked:selected, QTableView::indicator:unchecked:selected {"
+                          " border-color: %9; }"
                           "QLineEdit { background-color: %3; color: %2; border: 1px solid %10; border-radius: 6px;"
                           " padding: 6px 10px; font-size: 13px; }"
                           "QLineEdit:focus { border-color: %5; }"

@@ -7,6 +7,8 @@
 #include "ReviewRowDelegate.h"
 #include "Theme.h"
 
+#include <QFont>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -31,6 +33,18 @@ QTextEdit* read_only_text(const QString& object_name, const QString& sheet, int 
     return text;
 }
 
+// The result rows the list shows at the least.
+constexpr int kShownResultRows = 3;
+
+// One result row as the list's style sheet draws it: the 13 px text, 10 px
+// padding, 3 px margin and 1 px border each side.
+int result_row_height()
+{
+    QFont font;
+    font.setPixelSize(13);
+    return QFontMetrics(font).height() + 2 * (10 + 3 + 1);
+}
+
 }  // namespace
 
 QWidget* MainWindow::create_results_panel()
@@ -46,6 +60,10 @@ QWidget* MainWindow::create_results_panel()
     result_list = new QListWidget(panel);
     result_list->setObjectName(QStringLiteral("result_list"));
     result_list->setStyleSheet(style::result_list());
+    // Room for a few rows whatever the window's size, so that the list never
+    // shrinks to one row while the live log is up and grows after: the page
+    // scrolls instead.
+    result_list->setMinimumHeight(kShownResultRows * result_row_height() + 2 * (8 + 1));
     // Each category's row opens the list of its items: "查看" at its end, or
     // activating the row (a double-click, or Enter on the current row).
     auto* rows = new ReviewRowDelegate(result_list);
@@ -129,6 +147,8 @@ QWidget* MainWindow::create_results_header()
     status_label = new QLabel(QStringLiteral("就绪 - 请选择清理项目并点击扫描"), header);
     status_label->setObjectName(QStringLiteral("status_label"));
     status_label->setAlignment(Qt::AlignCenter);
+    // A long status breaks into lines instead of widening the window past a small screen.
+    status_label->setWordWrap(true);
     status_label->setStyleSheet(style::status_ready());
     layout->addWidget(status_label);
     return header;

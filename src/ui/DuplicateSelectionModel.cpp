@@ -21,6 +21,7 @@ QString reason_text(DuplicateSelection::KeepReason reason)
     case DuplicateSelection::KeepReason::OutsideCleanedPlaces: return QStringLiteral("不在清理范围内");
     case DuplicateSelection::KeepReason::InUserFolder: return QStringLiteral("在个人文件夹中");
     case DuplicateSelection::KeepReason::Oldest: return QStringLiteral("最旧");
+    case DuplicateSelection::KeepReason::Newest: return QStringLiteral("最新");
     case DuplicateSelection::KeepReason::ShortestPath: return QStringLiteral("路径最短");
     case DuplicateSelection::KeepReason::FirstInPathOrder: return QStringLiteral("路径排序在前");
     }

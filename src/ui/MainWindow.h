@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CleanOutcome.h"
 #include "DiskCleaner.h"
 #include "DuplicateSelection.h"
 #include "ReviewChoices.h"
@@ -33,6 +34,7 @@ namespace sorvane {
 class AnimatedButton;
 class CleanThread;
 class ScanThread;
+class SpaceMapPage;
 
 // The program's one window: the sidebar with the page buttons and the usage
 // clock, the three pages, and the toast. Its fields are the state that the
@@ -74,6 +76,7 @@ public:
     void on_clean_log(const QString& message);
     void on_clean_finished();
     void on_clean_skipped(const QString& program);
+    void on_clean_outcome(const CleanOutcome& outcome);
     // The dashboard's shortcuts.
     void quick_clean();
     void switch_to_drive_clean(const std::string& drive);
@@ -138,6 +141,9 @@ public:
     QTextEdit* terminal_log = nullptr;
     QTimer* quick_clean_timer = nullptr;  // created by the first quick clean
 
+    // --- space map ------------------------------------------------------------
+    SpaceMapPage* space_map_page = nullptr;  // page 3; its button stands before the About page's
+
 protected:
     // A running clean is never torn down half-way, so closing is refused
     // until it ends; a running scan is cancelled and the window closes when
@@ -164,8 +170,13 @@ private:
     // Drops the ticks of the last scan's reviews, and the item lists they
     // keep alive: done whenever the scan's results go.
     void clear_review_choices();
-    // The clean's estimate of one category, in MiB: what stays ticked.
-    double estimate_mb(const std::string& key) const;
+    // "可清理" and "文件数": what a clean of the ticked categories would
+    // remove, by the last scan, each file once. Follows every tick, review
+    // and choice of copies.
+    void update_cleanable_figures();
+    // Hides the duplicate groups, their button and the choice of copies:
+    // they belong to the scan that found them.
+    void clear_duplicates();
     void reset_after_clean();
     // Makes `drive` the target; a change of drive drops the last scan's results.
     void set_target_drive(const std::string& drive);
@@ -188,9 +199,14 @@ private:
     QString scan_end_message;          // why the running scan did not complete
     std::string cleaning_drive;        // the drive the running clean works on
     QStringList cleaning_skipped;      // programs whose files the running clean left (running browsers)
+    CleanOutcome clean_outcome;        // what the running clean did, once it says
+    // Counts the scans started: a dialog opened on one scan's results hands
+    // its choice back only while no other scan has begun since.
+    quint64 scan_generation = 0;
     bool close_when_scan_stops = false;
 
     void init_ui();
+    void fit_to_screen();
     void apply_global_styles();
     QWidget* create_sidebar();
     QWidget* create_logo_block();
@@ -199,6 +215,7 @@ private:
     QWidget* create_disk_card(const std::string& drive);
     QWidget* create_clean_page();
     QWidget* create_settings_page();
+    QWidget* create_space_map_page();
     QWidget* create_about_info_card(QWidget* parent);
 };
 

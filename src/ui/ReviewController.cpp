@@ -4,6 +4,7 @@
 #include "DuplicatesDialog.h"
 #include "ReviewDialog.h"
 #include "ReviewRowDelegate.h"
+#include "ScanFigures.h"
 #include "SizeFormat.h"
 
 #include <QListWidget>
@@ -33,10 +34,19 @@ void MainWindow::review_category(const std::string& key)
     const ItemTicks* earlier = review_choices.find(key);
     ReviewDialog dialog(result->name, earlier ? *earlier : ItemTicks(result->items), ticking, key == "empty_folders",
                         this);
+    if (key == "recycle_bin")
+        dialog.set_bin_listing(true);
+    const quint64 opened_on = scan_generation;
     if (dialog.exec() != QDialog::Accepted || ticking != Ticking::free)
+        return;
+    // The ticks belong to the items of the scan the list was opened on: a
+    // scan begun meanwhile (the quick clean's timer runs in the dialog's
+    // event loop) has items of its own.
+    if (opened_on != scan_generation || worker_busy())
         return;
     review_choices.set(key, dialog.ticks());
     note_review_on_row(key);
+    update_cleanable_figures();
 }
 
 void MainWindow::note_review_on_row(const std::string& key)
@@ -59,16 +69,5 @@ void MainWindow::clear_review_choices()
     review_choices.clear();
 }
 
-double MainWindow::estimate_mb(const std::string& key) const
-{
-    if (key == "duplicate_files")
-        return bytes_to_mib(duplicate_selection.chosen_bytes());  // only the chosen copies go
-    if (is_report_only(key))
-        return 0;
-    if (const ItemTicks* ticks = review_choices.find(key))
-        return ticks->ticked_bytes().mib();
-    const CategoryResult* result = scan_results.find(key);
-    return result ? result->size_mb : 0;
-}
 
 }  // namespace sorvane

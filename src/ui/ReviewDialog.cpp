@@ -1,7 +1,10 @@
 #include "ReviewDialog.h"
 
 #include "CleanPageStyles.h"
+#include "ContainingFolder.h"
+#include "OpenFailure.h"
 #include "PlatformServices.h"
+#include "ReviewItemDelegate.h"
 #include "SizeFormat.h"
 
 #include <QHBoxLayout>
@@ -14,6 +17,8 @@
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace sorvane {
 
@@ -64,6 +69,7 @@ ReviewDialog::ReviewDialog(const QString& category_name, ItemTicks ticks, Review
     view_->setShowGrid(false);
     view_->setWordWrap(false);
     view_->setTextElideMode(Qt::ElideMiddle);
+    view_->setItemDelegate(new ReviewItemDelegate(ReviewItemModel::kFolder, view_));
     // Fixed row heights: the view never measures a million rows.
     view_->verticalHeader()->hide();
     view_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -75,6 +81,8 @@ ReviewDialog::ReviewDialog(const QString& category_name, ItemTicks ticks, Review
     header->resizeSection(ReviewItemModel::kFolder, 350);
     header->resizeSection(ReviewItemModel::kSize, 100);
     header->setSectionResizeMode(ReviewItemModel::kModified, QHeaderView::Stretch);
+    header->resizeSection(ReviewItemModel::kKind, 70);
+    view_->setColumnHidden(ReviewItemModel::kKind, true);
     // Starts in the scan's own order; a click on a header sorts by that column.
     header->setSortIndicator(-1, Qt::AscendingOrder);
     view_->setSortingEnabled(true);
@@ -130,6 +138,8 @@ ReviewDialog::ReviewDialog(const QString& category_name, ItemTicks ticks, Review
     connect(filter_timer_, &QTimer::timeout, this, &ReviewDialog::apply_filter);
     // Enter in the filter box filters at once and stays in the list.
     filter_edit_->installEventFilter(this);
+    // Space in the list ticks what is selected, not only the current cell.
+    view_->installEventFilter(this);
     connect(filter_edit_, &QLineEdit::textChanged, this, [this, total] {
         if (total <= kInstantFilterItems)
             apply_filter();
@@ -160,8 +170,41 @@ QString ReviewDialog::note_text() const
     return QStringLiteral("取消勾选的项目会在下次清理时保留（文件夹连同其中的一切）。重新扫描或切换磁盘后，全部项目恢复勾选。");
 }
 
+void ReviewDialog::set_bin_listing(bool on)
+{
+    model_->set_bin_listing(on);
+    view_->setColumnHidden(ReviewItemModel::kKind, !on);
+}
+
+void ReviewDialog::toggle_selected()
+{
+    std::vector<int> rows;
+    for (const QModelIndex& index : view_->selectionModel()->selectedRows())
+        rows.push_back(index.row());
+    const QModelIndex current = view_->currentIndex();
+    if (rows.empty() && current.isValid())
+        rows.push_back(current.row());
+    if (rows.empty())
+        return;
+    // One state for all of them, as a file manager does: the current row
+    // (else the first selected) decides which.
+    const int leading = current.isValid() && std::find(rows.begin(), rows.end(), current.row()) != rows.end()
+                            ? current.row()
+                            : rows.front();
+    const bool ticked = model_->index(leading, ReviewItemModel::kName).data(Qt::CheckStateRole).toInt() == Qt::Checked;
+    model_->set_rows_ticked(rows, !ticked);
+}
+
 bool ReviewDialog::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == view_ && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Space && key->modifiers() == Qt::NoModifier &&
+            model_->ticking() == ReviewItemModel::Ticking::free) {
+            toggle_selected();
+            return true;
+        }
+    }
     if (watched == filter_edit_ && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
@@ -207,10 +250,15 @@ void ReviewDialog::open_current_folder()
         return;
     const QString path = model_->path_at(current.row());
     const Status shown = platform_services().show_in_folder(path.toStdString());
-    if (!shown) {
-        QMessageBox::warning(this, QStringLiteral("提示"),
-                             QStringLiteral("无法打开所在文件夹: ") + QString::fromStdString(shown.error().text()));
-    }
+    if (shown)
+        return;
+    // Named as the user knows it: the item's folder, in Windows form.
+    const auto folder = containing_folder(path.toStdString());
+    const bool still_there = folder && platform_services().file_info(*folder).ok();
+    QMessageBox::warning(this, QStringLiteral("提示"),
+                         open_failure_text(QStringLiteral("所在文件夹"),
+                                           QString::fromStdString(folder.value_or(path.toStdString())), shown.error(),
+                                           still_there));
 }
 
 }  // namespace sorvane

@@ -34,9 +34,15 @@ public:
     QPushButton* select_all_button() const { return select_all_button_; }
     QPushButton* select_none_button() const { return select_none_button_; }
     QPushButton* open_folder_button() const { return open_folder_button_; }
+    // The items are a recycle bin's: the list says when each was deleted
+    // and whether it is a folder.
+    void set_bin_listing(bool on);
     // Applies what the filter box holds now, without waiting for the pause
     // that a long list waits for between keys.
     void apply_filter();
+    // Space: ticks every selected row, or unticks them all when the current
+    // one is ticked.
+    void toggle_selected();
     void open_current_folder();
 
 protected:

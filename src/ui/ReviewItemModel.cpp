@@ -90,6 +90,16 @@ ReviewItemModel::ReviewItemModel(ItemTicks ticks, Ticking ticking, QObject* pare
     rebuild_rows();
 }
 
+void ReviewItemModel::set_bin_listing(bool on)
+{
+    if (bin_listing_ == on)
+        return;
+    bin_listing_ = on;
+    emit headerDataChanged(Qt::Horizontal, kModified, kModified);
+    if (rowCount() > 0)
+        emit dataChanged(index(0, kSize), index(rowCount() - 1, kSize), {Qt::DisplayRole});
+}
+
 QString ReviewItemModel::path_at(int row) const
 {
     return QString::fromStdString(ticks_.items()->path(item_at(row)));
@@ -223,6 +233,9 @@ void ReviewItemModel::sort_rows()
         case kSize:
             k.key = store.bytes(item);
             break;
+        case kKind:
+            k.key = store.is_folder(item) ? 0 : 1;  // folders first, as a file manager lists them
+            break;
         case kModified:
             // Unknown times first, then oldest to newest.
             if (const auto t = store.mtime(item)) {
@@ -293,6 +306,7 @@ void ReviewItemModel::sort(int column, Qt::SortOrder order)
         changePersistentIndexList(before, after);
     }
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+    emit headerDataChanged(Qt::Horizontal, 0, kColumnCount - 1);
 }
 
 void ReviewItemModel::set_shown_ticked(bool on)
@@ -301,6 +315,28 @@ void ReviewItemModel::set_shown_ticked(bool on)
         return;
     ticks_.set_ticked(rows_, on);
     emit dataChanged(index(0, kName), index(rowCount() - 1, kName), {Qt::CheckStateRole});
+    emit ticks_changed();
+}
+
+void ReviewItemModel::set_rows_ticked(const std::vector<int>& rows, bool on)
+{
+    if (ticking_ != Ticking::free || rows.empty())
+        return;
+    std::vector<std::uint32_t> items;
+    items.reserve(rows.size());
+    int first = rowCount();
+    int last = -1;
+    for (int row : rows) {
+        if (row < 0 || row >= rowCount())
+            continue;
+        items.push_back(rows_[static_cast<std::size_t>(row)]);
+        first = std::min(first, row);
+        last = std::max(last, row);
+    }
+    if (items.empty())
+        return;
+    ticks_.set_ticked(items, on);
+    emit dataChanged(index(first, kName), index(last, kName), {Qt::CheckStateRole});
     emit ticks_changed();
 }
 
@@ -328,13 +364,16 @@ QVariant ReviewItemModel::data(const QModelIndex& index, int role) const
         case kFolder:
             return folder_text(store.folder(item));
         case kSize:
-            return store.is_folder(item) ? QString() : size_text(store.bytes(item));
+            // An empty folder has no size to show; a folder in the bin has its tree's.
+            return store.is_folder(item) && !bin_listing_ ? QString() : size_text(store.bytes(item));
         case kModified: {
             const auto mtime = store.mtime(item);
             if (!mtime)
                 return QString();
             return QString::fromStdString(WallClock::format_local(*mtime).value_or(LargeFileEntry::kUnknownTime));
         }
+        case kKind:
+            return store.is_folder(item) ? QStringLiteral("文件夹") : QStringLiteral("文件");
         default:
             return {};
         }
@@ -347,6 +386,7 @@ QVariant ReviewItemModel::data(const QModelIndex& index, int role) const
             return {};
         return QApplication::style()->standardIcon(store.is_folder(item) ? QStyle::SP_DirIcon : QStyle::SP_FileIcon);
     case Qt::ToolTipRole:
+        // The whole path, which the folder column shows only the end of.
         if (index.column() == kName || index.column() == kFolder)
             return QString::fromStdString(store.path(item));
         return {};
@@ -387,6 +427,16 @@ QVariant ReviewItemModel::headerData(int section, Qt::Orientation orientation, i
 {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return QAbstractTableModel::headerData(section, orientation, role);
+    // The sorted column says so in its own text: the style's arrow is lost
+    // on the dark header.
+    const QString arrow = section != sort_column_ ? QString()
+                          : sort_order_ == Qt::AscendingOrder ? QStringLiteral(" ▲")
+                                                              : QStringLiteral(" ▼");
+    return section_title(section) + arrow;
+}
+
+QString ReviewItemModel::section_title(int section) const
+{
     switch (section) {
     case kName:
         return QStringLiteral("名称");
@@ -395,7 +445,9 @@ QVariant ReviewItemModel::headerData(int section, Qt::Orientation orientation, i
     case kSize:
         return QStringLiteral("大小");
     case kModified:
-        return QStringLiteral("修改时间");
+        return bin_listing_ ? QStringLiteral("删除时间") : QStringLiteral("修改时间");
+    case kKind:
+        return QStringLiteral("类型");
     default:
         return {};
     }

@@ -18,7 +18,8 @@ namespace sorvane {
 class ReviewItemModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    enum Column { kName, kFolder, kSize, kModified, kColumnCount };
+    // kKind says file or folder; the dialog shows it where a list mixes them (the bin).
+    enum Column { kName, kFolder, kSize, kModified, kKind, kColumnCount };
     enum class Ticking {
         free,         // each item can be unticked
         whole_only,   // everything goes or nothing does (the recycle bin): ticks shown, fixed
@@ -29,6 +30,10 @@ public:
 
     const ItemTicks& ticks() const { return ticks_; }
     Ticking ticking() const { return ticking_; }
+    // The items are a recycle bin's: the time column is when each was
+    // deleted, and a folder (deleted whole) shows its size.
+    void set_bin_listing(bool on);
+    bool bin_listing() const { return bin_listing_; }
     // The store index of a row as it is shown now.
     std::size_t item_at(int row) const { return rows_[static_cast<std::size_t>(row)]; }
     QString path_at(int row) const;
@@ -39,6 +44,8 @@ public:
     const QString& filter() const { return filter_; }
     // Ticks or unticks every row the filter shows now, with one change notice.
     void set_shown_ticked(bool on);
+    // The same for these rows (as shown now), with one change notice.
+    void set_rows_ticked(const std::vector<int>& rows, bool on);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -60,9 +67,11 @@ private:
     bool matches(std::size_t item, std::vector<std::int8_t>& folder_matches) const;
     void sort_rows();
     const std::vector<std::uint32_t>& folder_ranks() const;
+    QString section_title(int section) const;
 
     ItemTicks ticks_;
     Ticking ticking_;
+    bool bin_listing_ = false;
     std::vector<std::uint32_t> rows_;
     QString filter_;
     bool filter_is_ascii_ = true;

@@ -101,6 +101,8 @@ void MainWindow::set_working_buttons(bool working)
     cancel_btn->setEnabled(working);
     // A running task keeps its drive: its results must land on the drive shown.
     drive_combo->setEnabled(!working);
+    // The choice of copies is made before a clean, on a scan that has ended.
+    duplicates_button->setEnabled(!working);
 }
 
 void MainWindow::refuse_while_busy()
@@ -148,6 +150,7 @@ void MainWindow::clear_scan_results()
     }
     scan_results.clear();
     clear_review_choices();
+    clear_duplicates();
     result_list->clear();
     large_files_text->clear();
     large_files_text->hide();

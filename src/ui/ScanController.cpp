@@ -6,7 +6,10 @@
 
 #include "AnimatedButton.h"
 #include "CleanPageStyles.h"
+#include "CleanSummaryText.h"
+#include "CleanThread.h"
 #include "ReviewRowDelegate.h"
+#include "ScanFigures.h"
 #include "ScanReport.h"
 #include "ScanThread.h"
 #include "SizeFormat.h"
@@ -59,13 +62,16 @@ void MainWindow::scan_files()
     }
 
     activity = Activity::scanning;
+    ++scan_generation;
     set_working_buttons(true);
     status_label->setText(QStringLiteral("正在扫描..."));
     status_label->setStyleSheet(style::status_scanning());
     progress_bar->setValue(0);  // the percentage keeps its text until the first report
     result_list->clear();
     large_files_text->hide();
-    duplicates_text->hide();
+    // The groups and the copies chosen among them belong to the scan that
+    // found them; this one finds its own.
+    clear_duplicates();
     log_text->show();
     log_text->clear();
 
@@ -90,10 +96,14 @@ void MainWindow::scan_files()
 
 void MainWindow::cancel_scan()
 {
-    // Without effect during a clean, which cannot be stopped.
     if (activity == Activity::scanning && scan_thread && scan_thread->isRunning()) {
         scan_thread->cancel();
         status_label->setText(QStringLiteral("正在停止..."));
+    } else if (activity == Activity::cleaning && clean_thread && clean_thread->isRunning() && !clean_thread->stopped()) {
+        // Between two files: what went stays gone, the rest is left.
+        clean_thread->stop();
+        status_label->setText(QStringLiteral("正在停止..."));
+        append_live_log(QStringLiteral("正在停止清理，已删除的文件不会恢复..."));
     }
 }
 
@@ -129,17 +139,11 @@ void MainWindow::on_scan_result(const ScanResults& result)
     scan_result_arrived = true;
     scan_results = result;
     result_list->clear();
-    duplicates_text->hide();
-    duplicates_button->hide();
-    duplicate_selection = DuplicateSelection();
+    clear_duplicates();
     clear_review_choices();  // a new scan's lists start all ticked
-    double total_size = 0;
-    qint64 total_count = 0;
     bool has_large_files = false;
 
     for (const auto& [key, category] : scan_results) {
-        total_size += category.size_mb;
-        total_count += category.count;
         if (!(category.size_mb > 0))
             continue;
         QString row =
@@ -147,6 +151,8 @@ void MainWindow::on_scan_result(const ScanResults& result)
         // Shown so the user can weigh them, never cleaned: the row says so.
         if (is_report_only(key))
             row += QStringLiteral(" (仅报告)");
+        // A row of another drive than the one chosen says where it lies.
+        row += clean_text::drives_note(category.drives, current_drive);
         auto* item = new QListWidgetItem(row);
         item->setData(ReviewRowDelegate::kBaseTextRole, row);
         if (category.items || (key == "duplicate_files" && !category.duplicate_groups.empty()))
@@ -161,9 +167,11 @@ void MainWindow::on_scan_result(const ScanResults& result)
         result_list->addItem(item);
     }
 
-    if (total_size > 0) {
+    // Each file once, however many rows count it.
+    const ScanFigures::Figure found = ScanFigures::found(scan_results);
+    if (found.mib() > 0) {
         auto* total = new QListWidgetItem(
-            QStringLiteral("总计: %1 (%2 个文件)").arg(size_text(total_size)).arg(total_count));
+            QStringLiteral("总计: %1 (%2 个文件)").arg(size_text(found.mib())).arg(found.count));
         total->setForeground(QColor(QString::fromUtf8(theme::kSecondAccent)));
         QFont font = total->font();
         font.setBold(true);
@@ -172,15 +180,34 @@ void MainWindow::on_scan_result(const ScanResults& result)
         result_list->addItem(total);
     }
 
-    total_size_label->setText(QStringLiteral("可清理: ") + size_text(total_size));
-    file_count_label->setText(QStringLiteral("文件数: %1").arg(total_count));
+    update_cleanable_figures();
+    // What a clean of the ticked categories can remove: never the large
+    // files, which are only listed.
+    const double cleanable = ScanFigures::cleanable(scan_results, keys_to_clean(), review_choices, duplicate_selection).mib();
     if (has_large_files) {
-        status_label->setText(QStringLiteral("发现 %1 可清理，包含大型文件请谨慎处理").arg(size_text(total_size)));
+        status_label->setText(QStringLiteral("发现 %1 可清理，包含大型文件请谨慎处理").arg(size_text(cleanable)) +
+                              QStringLiteral("（大型文件仅列出供查看，不会被清理）"));
         status_label->setStyleSheet(style::status_with_large_files());
     } else {
-        status_label->setText(QStringLiteral("扫描完成，发现 %1 可清理空间").arg(size_text(total_size)));
+        status_label->setText(QStringLiteral("扫描完成，发现 %1 可清理空间").arg(size_text(cleanable)));
         status_label->setStyleSheet(style::status_without_large_files());
     }
+}
+
+void MainWindow::update_cleanable_figures()
+{
+    const ScanFigures::Figure figure =
+        ScanFigures::cleanable(scan_results, keys_to_clean(), review_choices, duplicate_selection);
+    total_size_label->setText(QStringLiteral("可清理: ") + size_text(figure.mib()));
+    file_count_label->setText(QStringLiteral("文件数: %1").arg(figure.count));
+}
+
+void MainWindow::clear_duplicates()
+{
+    duplicates_text->clear();
+    duplicates_text->hide();
+    duplicates_button->hide();
+    duplicate_selection = DuplicateSelection();
 }
 
 void MainWindow::show_large_files(const std::vector<LargeFileEntry>& files)
@@ -203,9 +230,22 @@ void MainWindow::show_duplicates(const std::vector<DuplicateGroup>& groups)
 
 void MainWindow::choose_duplicates()
 {
+    // The groups are being replaced (a scan) or acted on (a clean, whose
+    // choice is made already).
+    if (worker_busy()) {
+        refuse_while_busy();
+        return;
+    }
+    const quint64 opened_on = scan_generation;
     DuplicatesDialog dialog(duplicate_selection, this);
-    if (dialog.exec() == QDialog::Accepted)
-        duplicate_selection = dialog.selection();
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    // A scan started while the dialog was open (the quick clean's timer
+    // runs in its event loop) has its own groups: an old choice must not
+    // land on them.
+    if (!accepted || opened_on != scan_generation || worker_busy())
+        return;
+    duplicate_selection = dialog.selection();
+    update_cleanable_figures();
 }
 
 void MainWindow::on_scan_finished()
@@ -219,8 +259,10 @@ void MainWindow::on_scan_finished()
     QTimer::singleShot(3000, this, &MainWindow::hide_log_after_delay);
 
     if (scan_result_arrived) {
-        show_notification(QStringLiteral("扫描完成! 发现可清理 ") + size_text(scan_results.total_size_mb()),
-                          QStringLiteral("success"), 5000);
+        const double cleanable =
+            ScanFigures::cleanable(scan_results, keys_to_clean(), review_choices, duplicate_selection).mib();
+        show_notification(QStringLiteral("扫描完成! 发现可清理 ") + size_text(cleanable), QStringLiteral("success"),
+                          5000);
     } else {
         // Cancelled or failed: say so, instead of passing the previous
         // scan's totals off as this one's. The live log has the message already.

@@ -58,9 +58,18 @@ QWidget* MainWindow::create_sidebar()
     layout->addWidget(create_separator(sidebar, 2));
     layout->addSpacing(30);
 
-    const char* const labels[] = {">>   系统概览", ">>   磁盘清理", ">>   关于设置"};
-    for (int index = 0; index < 3; ++index) {
-        auto* button = new QPushButton(QString::fromUtf8(labels[index]), sidebar);
+    // The space map came after the About page had its index: its page is 3,
+    // its button stands before About's. nav_buttons stays indexed by page.
+    struct Nav {
+        const char* label;
+        int index;
+    };
+    const Nav navs[] = {{">>   系统概览", 0}, {">>   磁盘清理", 1}, {">>   空间分布", 3}, {">>   关于设置", 2}};
+    for (int i = 0; i < 4; ++i)
+        nav_buttons.append(nullptr);
+    for (const Nav& nav : navs) {
+        const int index = nav.index;
+        auto* button = new QPushButton(QString::fromUtf8(nav.label), sidebar);
         button->setObjectName(QStringLiteral("nav_button_%1").arg(index));
         button->setCheckable(true);
         button->setCursor(Qt::PointingHandCursor);
@@ -68,7 +77,7 @@ QWidget* MainWindow::create_sidebar()
         button->setStyleSheet(nav_button_style());
         connect(button, &QPushButton::clicked, this, [this, index] { switch_page(index); });
         layout->addWidget(button);
-        nav_buttons.append(button);
+        nav_buttons[index] = button;
     }
     nav_buttons[0]->setChecked(true);
 

@@ -6,7 +6,9 @@
 #include <QMetaType>
 #include <QString>
 
+#include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace sorvane {
@@ -22,6 +24,12 @@ struct CategoryResult {
     // is copied on its way to the window. Null for duplicate files, whose
     // groups say more.
     std::shared_ptr<const ScanItemStore> items;
+    // Each item's file, numbered across the whole scan (see DistinctFiles),
+    // in the order of `items`; for duplicate files, of every copy of every
+    // group, in the groups' order. Null where there are no items.
+    std::shared_ptr<const std::vector<std::uint32_t>> file_numbers;
+    // The drive roots the category's scan looked at, sorted.
+    std::vector<std::string> drives;
 };
 
 }  // namespace sorvane

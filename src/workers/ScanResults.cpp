@@ -1,5 +1,7 @@
 #include "ScanResults.h"
 
+#include "CleanOutcome.h"
+
 #include <algorithm>
 
 namespace sorvane {
@@ -55,6 +57,7 @@ void register_worker_types()
     qRegisterMetaType<sorvane::CategoryResult>("sorvane::CategoryResult");
     qRegisterMetaType<sorvane::ScanResults>("sorvane::ScanResults");
     qRegisterMetaType<sorvane::ScanResults>("ScanResults");
+    qRegisterMetaType<sorvane::CleanOutcome>("sorvane::CleanOutcome");
 }
 
 }  // namespace sorvane

@@ -37,7 +37,7 @@ private:
     std::vector<Entry> entries_;
 };
 
-// Makes both types known to Qt's queued connections. Safe to call often.
+// Makes the workers' types known to Qt's queued connections. Safe to call often.
 void register_worker_types();
 
 }  // namespace sorvane

@@ -1,5 +1,7 @@
 #include "ScanThread.h"
 
+#include "DistinctFiles.h"
+#include "ScanFigures.h"
 #include "SizeFormat.h"
 
 #include <chrono>
@@ -35,6 +37,16 @@ ScanThread::ScanThread(std::vector<std::string> categories_, std::string drive_l
             log(QStringLiteral("[扫描] 重复文件: %1 个文件首尾内容相同，正在比对全部内容").arg(candidates));
         else
             log(QStringLiteral("[扫描] 重复文件: 已列出 %1 个文件，其中 %2 个大小相同").arg(files).arg(candidates));
+    });
+    // Once a drive: whether the large files come from the drive's own table
+    // (fast, elevated on NTFS) or from walking its folders, and why not.
+    cleaner.set_listing_sink([this](const std::string& drive, bool from_table, const std::string& reason) {
+        if (is_canceled.load())
+            return;
+        if (from_table)
+            log(QStringLiteral("[扫描] 大型文件: %1 由主文件表读取").arg(text(drive)));
+        else
+            log(QStringLiteral("[扫描] 大型文件: %1 逐个文件夹读取（未用主文件表: %2）").arg(text(drive), text(reason)));
     });
 }
 
@@ -83,6 +95,9 @@ void ScanThread::scan_all()
     log(QStringLiteral("[系统] 共 %1 个扫描项目").arg(total));
 
     ScanResults results;
+    // One numbering for the whole run: a file two categories count is one
+    // file in every total.
+    DistinctFiles distinct;
     for (int i = 0; i < total; ++i) {
         if (is_canceled.load()) {
             log(QStringLiteral("[系统] 扫描已取消"));
@@ -98,8 +113,16 @@ void ScanThread::scan_all()
         // The window keeps what each category counted, so that the user can
         // look through it and keep single items from the clean.
         auto items = std::make_shared<ScanItemStore>();
-        if (key != "duplicate_files")
-            cleaner.set_item_sink([items](const ScanItem& item) { items->add(item); });
+        auto numbers = std::make_shared<std::vector<std::uint32_t>>();
+        // An item of the bin is named by where it was, not where it lies:
+        // it is no other category's file.
+        const bool own_files = key == "recycle_bin";
+        if (key != "duplicate_files") {
+            cleaner.set_item_sink([items, numbers, own_files, &distinct](const ScanItem& item) {
+                items->add(item);
+                numbers->push_back(own_files ? distinct.unique() : distinct.number(item.path, item.identity));
+            });
+        }
         const auto start = std::chrono::steady_clock::now();
         bool failed = false;
         QString failure;
@@ -140,15 +163,28 @@ void ScanThread::scan_all()
         result.count = summary.count;
         result.files = std::move(summary.files);
         result.duplicate_groups = std::move(summary.duplicate_groups);
-        if (!failed && key != "duplicate_files")
+        result.drives = cleaner.category_drives(key, drive_letter, false);
+        if (key == "duplicate_files") {
+            numbers->clear();
+            for (const DuplicateGroup& group : result.duplicate_groups) {
+                for (const DuplicateCopy& copy : group.files)
+                    numbers->push_back(distinct.number(copy.path, std::nullopt));
+            }
+            result.file_numbers = std::move(numbers);
+        } else if (!failed) {
             result.items = std::move(items);
+            numbers->shrink_to_fit();
+            result.file_numbers = std::move(numbers);
+        }
         results.insert(key, std::move(result));
     }
 
     if (!is_canceled.load()) {
+        // Each file once, however many categories counted it.
+        const ScanFigures::Figure found = ScanFigures::found(results);
         log(QStringLiteral("[系统] 扫描完成! 总计: %1 个文件，%2")
-                .arg(results.total_count())
-                .arg(text(format_size(results.total_size_mb()))));
+                .arg(found.count)
+                .arg(text(format_size(found.mib()))));
         emit scan_result(results);
     } else {
         emit scan_message(QStringLiteral("扫描已取消"));

@@ -5,6 +5,10 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
 using namespace sorvane;
 using namespace sorvane::testing;
 using nlohmann::json;
@@ -56,4 +60,55 @@ TEST(CliEmptyFolders, AFolderEmptiedByTheSameCleanIsNeverTaken)
     EXPECT_EQ(j["categories"][1]["cleaned_count"], 2);
     EXPECT_TRUE(tree.exists("C/Users/me/scratch/job"));
     EXPECT_FALSE(tree.exists("C/Users/me/Projects"));
+}
+
+namespace {
+
+// A folder that gets a file just as the clean asks to remove it: the system
+// refuses it because it is no longer empty.
+class FilledAtRemovalPlatform : public FakePlatform {
+public:
+    std::string folder;             // as the engine names it
+    std::filesystem::path native;   // where the file is put
+
+    Status remove_directory(const std::string& path) override
+    {
+        if (path == folder)
+            std::ofstream(native / "saved just now.txt") << "x";
+        return FakePlatform::remove_directory(path);
+    }
+};
+
+}  // namespace
+
+// A folder that is no longer empty when its turn comes stays, as one found
+// holding something when the clean began: it is no failure, and the output
+// and the journal count it alike.
+TEST(CliEmptyFolders, AFolderFilledDuringTheCleanStaysAndIsNoFailure)
+{
+    FixtureTree tree;
+    FilledAtRemovalPlatform fake;
+    tree.make_dir("C");
+    fake.map_drive('C', tree.windows_path("C"));
+    fake.set_home(std::string("C:\\Users\\me"));
+    tree.make_dir("program");
+    fake.program_folder = tree.native("program").u8string();
+    tree.make_dir("C/Users/me/Projects/busy");
+    tree.make_dir("C/Users/me/Projects/old");
+    tree.write_file("C/Users/me/Projects/readme.txt", 1);
+    fake.folder = "C:\\Users\\me\\Projects\\busy";
+    fake.native = tree.native("C/Users/me/Projects/busy");
+
+    const CliRun r = run_cli(fake, {"clean", "--yes", "--json", "empty_folders"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const json j = json::parse(r.out);
+    EXPECT_EQ(j["categories"][0]["cleaned_count"], 1);
+    EXPECT_EQ(j["categories"][0]["failed"], 0);
+    EXPECT_EQ(j["total_failed"], 0);
+    EXPECT_TRUE(tree.exists("C/Users/me/Projects/busy/saved just now.txt"));
+    EXPECT_FALSE(tree.exists("C/Users/me/Projects/old"));
+    const std::string journal = read_text(tree.native("program/cleaner.log"));
+    EXPECT_NE(journal.find("[删除] 文件夹 | C:\\Users\\me\\Projects\\old\n"), std::string::npos) << journal;
+    EXPECT_EQ(journal.find("[失败]"), std::string::npos) << journal;
+    EXPECT_NE(journal.find("文件夹 1 个，失败 0 个\n"), std::string::npos) << journal;
 }

@@ -81,26 +81,6 @@ protected:
     }
 };
 
-#ifndef _WIN32
-std::string base64_decode(const std::string& text)
-{
-    static const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    std::uint32_t bits = 0;
-    int count = 0;
-    for (char c : text) {
-        if (c == '=')
-            break;
-        bits = (bits << 6) | static_cast<std::uint32_t>(alphabet.find(c));
-        count += 6;
-        if (count >= 8) {
-            count -= 8;
-            out += static_cast<char>((bits >> count) & 0xFFu);
-        }
-    }
-    return out;
-}
-#endif
 
 }  // namespace
 
@@ -203,7 +183,7 @@ TEST_F(CliReportTest, EachCategorySaysTheDriveItActedOn)
         {"empty_folders", json{"C:\\"}},
         {"recycle_bin", json{"C:\\", "D:\\"}},
         {"large_files", json{"D:\\"}},
-        {"duplicate_files", json::array()},
+        {"duplicate_files", json{"D:\\"}},  // the whole of a drive that is not the system's
     };
     const CliRun scan = run({"scan", "--json", "--drive", "D:", "temp", "prefetch", "windows_logs", "old_updates",
                              "memory_dumps", "downloads", "recycle_bin", "large_files", "duplicate_files",
@@ -226,6 +206,17 @@ TEST_F(CliReportTest, EachCategorySaysTheDriveItActedOn)
     EXPECT_EQ(jc["categories"][2]["drives"], json::array());
     EXPECT_FALSE(tree.exists("C/Windows/Prefetch/A.pf"));
     EXPECT_TRUE(tree.exists("D/Temp/d.tmp"));
+
+    // On the system drive the duplicates are sought in the home alone; the
+    // empty folders always are, and nowhere when the home may not be walked.
+    const CliRun on_c = run({"scan", "--json", "duplicate_files", "empty_folders"});
+    ASSERT_EQ(on_c.status, 0) << on_c.err;
+    EXPECT_EQ(json::parse(on_c.out)["categories"][0]["drives"], json{"C:\\"});
+    EXPECT_EQ(json::parse(on_c.out)["categories"][1]["drives"], json{"C:\\"});
+    fake.set_home(std::string("D:\\"));
+    const CliRun home_is_a_drive = run({"scan", "--json", "--drive", "D:", "empty_folders"});
+    EXPECT_EQ(json::parse(home_is_a_drive.out)["categories"][0]["drives"], json::array());
+    fake.set_home(std::string("C:\\Users\\me"));
 
     tree.write_file("C/Windows/Prefetch/A.pf", 1);
     const CliRun text = run({"scan", "--drive", "D:", "prefetch", "recycle_bin"});
@@ -285,4 +276,19 @@ TEST(OutputTextTest, Base64)
     };
     for (const auto& v : vectors)
         EXPECT_EQ(OutputText::base64(v.first), v.second) << v.second;
+}
+
+// The streamed items are written by hand: each string exactly as the
+// library would dump it, every control and every other byte of valid UTF-8.
+TEST(OutputTextTest, JsonStringsAreWrittenAsTheLibraryDumpsThem)
+{
+    std::vector<std::string> texts = {"", "plain", "quote\" and back\\slash", "报告 \xF0\x9F\x93\x81 2026",
+                                      "\xE2\x80\xA8 line separator", "del \x7F", std::string("nul \0 inside", 12)};
+    for (int c = 0; c < 0x20; ++c)
+        texts.push_back(std::string("<") + static_cast<char>(c) + ">");
+    for (const std::string& text : texts) {
+        std::string written;
+        OutputText::append_json_string(written, text);
+        EXPECT_EQ(written, json(text).dump()) << json(text).dump();
+    }
 }

@@ -116,7 +116,8 @@ TEST_F(CleanJournalTest, RecordsEveryRemovalAndFailureOfAClean)
     EXPECT_FALSE(drive.exists("C:\\Windows\\Temp\\a.tmp"));
 }
 
-// Emptying the bin names each item it held, with the size the bin gave.
+// Emptying the bin names each item it held, with the size the bin gave, as
+// an item of the bin: the document itself was deleted before.
 TEST_F(CleanJournalTest, RecordsTheItemsOfAnEmptiedBin)
 {
     drive.fake.recycle_bin_items = std::vector<RecycleBinItem>{{"C:\\$Recycle.Bin\\S-1\\$RA1.txt", 42},
@@ -133,10 +134,34 @@ TEST_F(CleanJournalTest, RecordsTheItemsOfAnEmptiedBin)
     journal.reset();
 
     const auto lines = lines_of(read_text(journal_file()));
-    EXPECT_TRUE(has_line(lines, "[删除] 文件 42 字节 | C:\\$Recycle.Bin\\S-1\\$RA1.txt"));
-    EXPECT_TRUE(has_line(lines, "[删除] 文件 大小未知 | C:\\$Recycle.Bin\\S-1\\$RB2"));
-    EXPECT_EQ(lines_starting(lines, "[失败] C:\\$Recycle.Bin\\S-1\\$RC3 | "), 1);
+    EXPECT_TRUE(has_line(lines, "[删除] 回收站项目 42 字节 | 回收站中 C:\\$Recycle.Bin\\S-1\\$RA1.txt"));
+    EXPECT_TRUE(has_line(lines, "[删除] 回收站项目 大小未知 | 回收站中 C:\\$Recycle.Bin\\S-1\\$RB2"));
+    EXPECT_EQ(lines_starting(lines, "[失败] 回收站项目 | 回收站中 C:\\$Recycle.Bin\\S-1\\$RC3 | "), 1);
     EXPECT_EQ(lines_starting(lines, "[删除] "), 2);
+    EXPECT_TRUE(has_line(lines, "[小计] bin: 删除 2 个文件，0.00 MB (42 字节)，失败 1 个"));
+}
+
+// A folder of the bin is said to be one: the line must not read as a file.
+TEST_F(CleanJournalTest, AFolderOfTheBinIsJournaledAsAFolder)
+{
+    drive.fake.recycle_bin_items = std::vector<RecycleBinItem>{
+        {"C:\\$Recycle.Bin\\S-1\\$RA1", 9000, std::string("C:\\Users\\me\\trip"), true},
+        {"C:\\$Recycle.Bin\\S-1\\$RB2.txt", 5, std::string("C:\\Users\\me\\a.txt"), false}};
+    RemovalGate gate(drive.fake);
+    DiskCleaner cleaner(gate);
+    auto journal = open_journal();
+    ASSERT_TRUE(journal);
+    gate.set_journal(journal.get());
+    ASSERT_TRUE(cleaner.clean_recycle_bin().ok());
+    journal->category_done("bin");
+    journal.reset();
+    const auto lines = lines_of(read_text(journal_file()));
+    EXPECT_TRUE(has_line(lines, "[删除] 回收站项目 文件夹 9000 字节 | 原位置 C:\\Users\\me\\trip | 回收站中 "
+                                "C:\\$Recycle.Bin\\S-1\\$RA1"));
+    EXPECT_TRUE(has_line(lines, "[删除] 回收站项目 5 字节 | 原位置 C:\\Users\\me\\a.txt | 回收站中 "
+                                "C:\\$Recycle.Bin\\S-1\\$RB2.txt"));
+    // Both are items of the bin, counted as such.
+    EXPECT_TRUE(has_line(lines, "[小计] bin: 删除 2 个文件，0.01 MB (9005 字节)，失败 0 个"));
 }
 
 // An emptied bin item is named where it was before it was deleted, when the
@@ -161,12 +186,68 @@ TEST_F(CleanJournalTest, NamesEmptiedBinItemsByTheirOriginalPlace)
     journal.reset();
 
     const auto lines = lines_of(read_text(journal_file()));
-    EXPECT_TRUE(has_line(lines, "[删除] 文件 42 字节 | C:\\Users\\me\\报告.txt"));
-    EXPECT_TRUE(has_line(lines, "[删除] 文件 5 字节 | C:\\$Recycle.Bin\\S-1\\$RB2"));
-    EXPECT_EQ(lines_starting(lines, "[失败] D:\\old\\disk.iso | "), 1);
-    EXPECT_TRUE(has_line(lines, "[删除] 文件 3 字节 | C:\\Users\\me\\draft.txt"));
-    EXPECT_EQ(lines_starting(lines, "[失败] C:\\Users\\me\\draft.txt | "), 1);
+    EXPECT_TRUE(has_line(
+        lines, "[删除] 回收站项目 42 字节 | 原位置 C:\\Users\\me\\报告.txt | 回收站中 C:\\$Recycle.Bin\\S-1\\$RA1.txt"));
+    EXPECT_TRUE(has_line(lines, "[删除] 回收站项目 5 字节 | 回收站中 C:\\$Recycle.Bin\\S-1\\$RB2"));
+    EXPECT_EQ(lines_starting(lines, "[失败] 回收站项目 | 原位置 D:\\old\\disk.iso | 回收站中 D:\\$Recycle.Bin\\S-1\\$RC3.iso | "),
+              1);
+    EXPECT_TRUE(has_line(
+        lines, "[删除] 回收站项目 3 字节 | 原位置 C:\\Users\\me\\draft.txt | 回收站中 C:\\$Recycle.Bin\\S-1\\$RD4.txt"));
+    EXPECT_EQ(lines_starting(lines, "[失败] 回收站项目 | 原位置 C:\\Users\\me\\draft.txt | 回收站中 C:\\$Recycle.Bin\\S-1\\$RE5.txt | "),
+              1);
     EXPECT_EQ(lines_starting(lines, "[删除] "), 3);
+    // Nothing reads as if the document itself went now.
+    EXPECT_EQ(lines_starting(lines, "[删除] 文件 "), 0);
+}
+
+// When the bins cannot be listed whole, before or after emptying, an item
+// missing from a listing has not gone for that: no item is named, and the
+// system's own counts are written with the reason, adding up to what the
+// clean reports.
+TEST_F(CleanJournalTest, AnEmptiedBinThatCannotBeListedIsCountedNotNamed)
+{
+    struct Case {
+        const char* what;
+        bool listing_fails_after;
+        std::vector<std::string> unreadable;
+        std::int64_t failed;  // the kept item, and each bin that could not be read
+    };
+    const Case cases[] = {
+        {"the listing after emptying fails", true, {}, 1},
+        {"a bin cannot be read", false, {"D:\\$Recycle.Bin"}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(journal_file());
+        drive.fake.recycle_bin_list_fails = false;
+        drive.fake.recycle_bin_items = std::vector<RecycleBinItem>{
+            {"C:\\$Recycle.Bin\\S-1\\$RA1.txt", 40, std::string("C:\\Users\\me\\a.txt")},
+            {"C:\\$Recycle.Bin\\S-1\\$RB2", 2, std::nullopt},
+            {"C:\\$Recycle.Bin\\S-1\\$RC3", 7, std::nullopt}};
+        drive.fake.recycle_bin_kept = {"C:\\$Recycle.Bin\\S-1\\$RC3"};
+        drive.fake.recycle_bin_unreadable = c.unreadable;
+        drive.fake.after_recycle_bin_emptied = [this, &c] { drive.fake.recycle_bin_list_fails = c.listing_fails_after; };
+        RemovalGate gate(drive.fake);
+        DiskCleaner cleaner(gate);
+        std::ostringstream console;
+        cleaner.set_console(console);
+        auto journal = open_journal();
+        ASSERT_TRUE(journal);
+        gate.set_journal(journal.get());
+        const CleanResult cleaned = cleaner.clean_recycle_bin();
+        journal->category_done("bin");
+        journal.reset();
+        ASSERT_TRUE(cleaned.ok());
+        EXPECT_EQ(cleaned->cleaned_count, 2);
+        EXPECT_EQ(cleaned->failed, c.failed);
+
+        const auto lines = lines_of(read_text(journal_file()));
+        EXPECT_EQ(lines_starting(lines, "[删除] 回收站项目 2 个，42 字节 | 无法逐项列出: "), 1) << read_text(journal_file());
+        EXPECT_EQ(lines_starting(lines, "[失败] 回收站项目 " + std::to_string(c.failed) + " 个未能删除 | 无法逐项列出: "), 1);
+        EXPECT_EQ(lines_starting(lines, "[删除] "), 1) << "no item named as gone";
+        EXPECT_EQ(lines_starting(lines, "[失败] "), 1);
+        EXPECT_TRUE(has_line(lines, "[小计] bin: 删除 2 个文件，0.00 MB (42 字节)，失败 " + std::to_string(c.failed) + " 个"));
+    }
 }
 
 // A journal past the limit at the start of a clean is set aside as

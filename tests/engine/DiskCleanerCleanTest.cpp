@@ -434,29 +434,32 @@ TEST_F(CleanTest, RecycleBinFailures)
 
 // --- browser caches ----------------------------------------------------------------------
 
-TEST_F(CleanTest, BrowserCacheRemovesChromeAndEdgeCacheTreesAndReportsWhatWent)
+TEST_F(CleanTest, BrowserCacheRemovesTheCacheTreesOfEachBrowserAndReportsWhatWent)
 {
     const std::string chrome = kChromeCache;
     const std::string edge = kEdgeCache;
+    const std::string firefox = "C:\\Users\\me\\AppData\\Local\\Mozilla\\Firefox\\Profiles\\p.default";
     d.file(chrome + "\\index", 1);
     d.file(chrome + "\\Cache_Data\\data_0", 2);
     d.file(chrome + "\\Cache_Data\\deep\\f_000001", 4);
     d.file(chrome + "\\Cache_Data\\unsized", 1000);
     d.dir(chrome + "\\empty");
     d.file(edge + "\\Cache_Data\\data_1", 8);
+    d.file(firefox + "\\cache2\\entries\\e", 16);
     d.file("C:\\Users\\me\\AppData\\Local\\Google\\Chrome\\User Data\\Default\\History", 1);
     d.file("C:\\Users\\me\\AppData\\Local\\Google\\Chrome\\User Data\\Default\\Code Cache\\js\\x", 1);
-    d.file("C:\\Users\\me\\AppData\\Local\\Mozilla\\Firefox\\Profiles\\p.default\\cache2\\entries\\e", 1);
+    d.file(firefox + "\\places.sqlite", 1);
     d.fake.size_unreadable.insert(chrome + "\\Cache_Data\\unsized");
 
     // The file of unknown size went too: it counts, with no bytes.
-    EXPECT_TRUE(cleaned(cleaner().clean_category("browser_cache"), 5, 15));
+    EXPECT_TRUE(cleaned(cleaner().clean_category("browser_cache"), 6, 31));
     EXPECT_FALSE(d.exists(chrome));
     EXPECT_FALSE(d.exists(edge));
+    EXPECT_FALSE(d.exists(firefox + "\\cache2"));
     EXPECT_TRUE(d.exists("C:\\Users\\me\\AppData\\Local\\Microsoft\\Edge\\User Data\\Default"));
     EXPECT_TRUE(d.exists("C:\\Users\\me\\AppData\\Local\\Google\\Chrome\\User Data\\Default\\History"));
     EXPECT_TRUE(d.exists("C:\\Users\\me\\AppData\\Local\\Google\\Chrome\\User Data\\Default\\Code Cache\\js\\x"));
-    EXPECT_TRUE(d.exists("C:\\Users\\me\\AppData\\Local\\Mozilla\\Firefox\\Profiles\\p.default\\cache2\\entries\\e"));
+    EXPECT_TRUE(d.exists(firefox + "\\places.sqlite"));
 }
 
 TEST_F(CleanTest, BrowserCacheCountsOnlyWhatWentAndTheRestAsFailed)

@@ -1,6 +1,7 @@
 #include "DiskCleaner.h"
 #include "EngineTestHelpers.h"
 #include "FixtureDrive.h"
+#include "VolumeListing.h"
 
 #include <gtest/gtest.h>
 
@@ -43,9 +44,16 @@ public:
     std::mutex listed_mutex;
 };
 
-class LargeFilesTest : public ::testing::Test {
+// Every case twice: the drives walked, and the drives listed from their own
+// table (read from the same files): the scan must find the same either way.
+class LargeFilesTest : public ::testing::TestWithParam<bool> {
 protected:
-    LargeFilesTest() { platform.map_drive('C', d.tree.windows_path("C")); }
+    LargeFilesTest()
+    {
+        platform.map_drive('C', d.tree.windows_path("C"));
+        platform.whole_drive_from_disk = from_table();
+    }
+    static bool from_table() { return GetParam(); }
 
     void add_drive(char letter)
     {
@@ -78,7 +86,10 @@ private:
 
 }  // namespace
 
-TEST_F(LargeFilesTest, ReportsStrictlyAboveOneHundredMiBWithEveryField)
+INSTANTIATE_TEST_SUITE_P(Listing, LargeFilesTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Table" : "Walk"; });
+
+TEST_P(LargeFilesTest, ReportsStrictlyAboveOneHundredMiBWithEveryField)
 {
     d.file("C:\\Users\\me\\exactly-100MiB.bin", kThreshold);
     d.file("C:\\Users\\me\\one-byte-more.bin", kThreshold + 1);
@@ -91,10 +102,12 @@ TEST_F(LargeFilesTest, ReportsStrictlyAboveOneHundredMiBWithEveryField)
     int callbacks = 0;
     const ScanSummary s = cleaner().scan_large_files("", [&](std::int64_t, double) { ++callbacks; });
     EXPECT_EQ(callbacks, 0);  // fewer than ten finds
-    EXPECT_EQ(s.count, 1);
-    EXPECT_EQ(s.size_mb, mib(kThreshold + 1));
-    ASSERT_EQ(s.files.size(), 1u);
-    const LargeFileEntry& e = s.files[0];
+    // A size the listing could not read is not guessed at; the drive's table
+    // holds every size.
+    EXPECT_EQ(s.count, from_table() ? 2 : 1);
+    EXPECT_EQ(s.size_mb, mib(kThreshold + 1) + (from_table() ? mib(2 * kThreshold) : 0.0));
+    ASSERT_EQ(s.files.size(), from_table() ? 2u : 1u);
+    const LargeFileEntry& e = s.files.back();
     EXPECT_EQ(e.path, "C:\\Users\\me\\one-byte-more.bin");
     EXPECT_EQ(e.name, "one-byte-more.bin");
     EXPECT_EQ(e.drive, "C:\\");
@@ -108,7 +121,7 @@ TEST_F(LargeFilesTest, ReportsStrictlyAboveOneHundredMiBWithEveryField)
 // A placeholder of a file kept in the cloud shows the length of its content
 // there: the list counts what lies on this disk instead, and says so. The
 // length alone never makes it large.
-TEST_F(LargeFilesTest, AFileInTheCloudCountsThePartOnThisDisk)
+TEST_P(LargeFilesTest, AFileInTheCloudCountsThePartOnThisDisk)
 {
     constexpr std::uint64_t kMiB = std::uint64_t{1} << 20;
     const std::string placeholder = "C:\\Users\\me\\OneDrive\\film.mkv";
@@ -143,7 +156,7 @@ TEST_F(LargeFilesTest, AFileInTheCloudCountsThePartOnThisDisk)
     EXPECT_EQ(item_bytes, 150 * kMiB + kBig);
 }
 
-TEST_F(LargeFilesTest, ImageEndingsAreSkippedCaseSensitively)
+TEST_P(LargeFilesTest, ImageEndingsAreSkippedCaseSensitively)
 {
     struct Case { const char* name; bool reported; };
     const Case cases[] = {
@@ -164,7 +177,7 @@ TEST_F(LargeFilesTest, ImageEndingsAreSkippedCaseSensitively)
     EXPECT_EQ(reported_paths(cleaner().scan_large_files("C:\\")), expected);
 }
 
-TEST_F(LargeFilesTest, ExcludedFolderNamesMatchExactly)
+TEST_P(LargeFilesTest, ExcludedFolderNamesMatchExactly)
 {
     const char* excluded[] = {".hg", "$Recycle.Bin", "__pycache__", "env", "venv", ".git", ".svn", "AppData",
                               "Windows", "Recovery", "Program Files", "System Volume Information",
@@ -187,10 +200,10 @@ TEST_F(LargeFilesTest, ExcludedFolderNamesMatchExactly)
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(reported_paths(cleaner().scan_large_files("C:\\")), expected);
     EXPECT_EQ(platform.listed.count("C:\\Users\\me\\AppData"), 0u);  // pruned, never listed
-    EXPECT_EQ(platform.listed.count("C:\\Users\\u0\\appdata"), 1u);
+    EXPECT_EQ(platform.listed.count("C:\\Users\\u0\\appdata"), from_table() ? 0u : 1u);
 }
 
-TEST_F(LargeFilesTest, DepthFiveIsTheDeepestFolderExamined)
+TEST_P(LargeFilesTest, DepthFiveIsTheDeepestFolderExamined)
 {
     d.file("C:\\Users\\big-depth0.bin", kBig);
     d.file("C:\\Users\\a\\b\\c\\d\\e\\big-depth5.bin", kBig);
@@ -201,11 +214,11 @@ TEST_F(LargeFilesTest, DepthFiveIsTheDeepestFolderExamined)
     EXPECT_EQ(reported_paths(s), (std::vector<std::string>{"C:\\Downloads\\1\\2\\3\\4\\5\\big-depth5.bin",
                                                            "C:\\Users\\a\\b\\c\\d\\e\\big-depth5.bin",
                                                            "C:\\Users\\big-depth0.bin"}));
-    EXPECT_EQ(platform.listed.count("C:\\Users\\a\\b\\c\\d\\e\\f"), 1u);
+    EXPECT_EQ(platform.listed.count("C:\\Users\\a\\b\\c\\d\\e\\f"), from_table() ? 0u : 1u);
     EXPECT_EQ(platform.listed.count("C:\\Users\\a\\b\\c\\d\\e\\f\\g"), 0u);  // below depth 6: never entered
 }
 
-TEST_F(LargeFilesTest, OnlyTheUserFoldersAtTheDriveRootAreScanned)
+TEST_P(LargeFilesTest, OnlyTheUserFoldersAtTheDriveRootAreScanned)
 {
     d.file("C:\\Users\\me\\Videos\\a.mkv", kBig);
     d.file("C:\\Downloads\\b.zip", kBig);
@@ -218,7 +231,7 @@ TEST_F(LargeFilesTest, OnlyTheUserFoldersAtTheDriveRootAreScanned)
               (std::vector<std::string>{"C:\\Documents\\c.pst", "C:\\Downloads\\b.zip", "C:\\Users\\me\\Videos\\a.mkv"}));
 }
 
-TEST_F(LargeFilesTest, GivenDriveOrEveryDriveInOrder)
+TEST_P(LargeFilesTest, GivenDriveOrEveryDriveInOrder)
 {
     add_drive('D');
     add_drive('E');
@@ -246,7 +259,7 @@ TEST_F(LargeFilesTest, GivenDriveOrEveryDriveInOrder)
     EXPECT_EQ(all.count, 4);
 }
 
-TEST_F(LargeFilesTest, ProgressEveryTenthFindTotalsOverAllAndTheHundredLargest)
+TEST_P(LargeFilesTest, ProgressEveryTenthFindTotalsOverAllAndTheHundredLargest)
 {
     std::vector<std::uint64_t> sizes;
     std::uint64_t total_bytes = 0;
@@ -278,7 +291,7 @@ TEST_F(LargeFilesTest, ProgressEveryTenthFindTotalsOverAllAndTheHundredLargest)
         EXPECT_EQ(s.files[i].size_mb, mib(sizes[149 - i])) << i;  // the largest, largest first
 }
 
-TEST_F(LargeFilesTest, CancelFromTheCallbackReturnsThePartialSortedResult)
+TEST_P(LargeFilesTest, CancelFromTheCallbackReturnsThePartialSortedResult)
 {
     for (int i = 0; i < 30; ++i) {
         char name[32];
@@ -315,7 +328,7 @@ TEST_F(LargeFilesTest, CancelFromTheCallbackReturnsThePartialSortedResult)
 
 // A scan worker resets the flag once for its whole run and scans through
 // scan_category(): there a cancel that came before the scan is kept.
-TEST_F(LargeFilesTest, ThroughScanCategoryAnEarlierCancelHolds)
+TEST_P(LargeFilesTest, ThroughScanCategoryAnEarlierCancelHolds)
 {
     d.file("C:\\Users\\big.bin", kBig + 1);
     cleaner().cancel_scan();
@@ -326,7 +339,7 @@ TEST_F(LargeFilesTest, ThroughScanCategoryAnEarlierCancelHolds)
     EXPECT_EQ(cleaner().scan_large_files("C:\\").count, 1);
 }
 
-TEST_F(LargeFilesTest, EqualSizesKeepTheOrderOfFinding)
+TEST_P(LargeFilesTest, EqualSizesKeepTheOrderOfFinding)
 {
     // Enough entries that an unstable sort would mix them up.
     std::vector<std::string> small, large;
@@ -344,4 +357,50 @@ TEST_F(LargeFilesTest, EqualSizesKeepTheOrderOfFinding)
     std::vector<std::string> expected = large;
     expected.insert(expected.end(), small.begin(), small.end());
     EXPECT_EQ(found, expected);
+}
+
+// How each drive was listed is told once, as its scan starts; from the
+// table no folder is listed at all.
+TEST_P(LargeFilesTest, SaysOnceForEachDriveHowItWasListed)
+{
+    add_drive('D');
+    add_drive('E');  // holds none of the folders: never read
+    d.file("C:\\Users\\a\\big.bin", kBig);
+    d.file("D:\\Documents\\big.bin", kBig);
+    d.file("E:\\Data\\big.bin", kBig);
+    std::vector<std::string> told;
+    cleaner().set_listing_sink([&](const std::string& drive, bool table, const std::string& reason) {
+        told.push_back(drive + (table ? " table" : " walk: " + reason));
+    });
+    EXPECT_EQ(cleaner().scan_large_files().count, 2);
+    if (from_table()) {
+        EXPECT_EQ(told, (std::vector<std::string>{"C:\\ table", "D:\\ table"}));
+        EXPECT_TRUE(platform.listed.empty());
+    } else {
+        EXPECT_EQ(told, (std::vector<std::string>{"C:\\ walk: the drive is a folder of another drive",
+                                                  "D:\\ walk: the drive is a folder of another drive"}));
+        EXPECT_FALSE(platform.listed.empty());
+    }
+}
+
+// A table that does not hold a folder the disk shows (it was made before
+// the folder was): that folder is walked.
+TEST(LargeFilesFromTable, AFolderTheTableDoesNotHoldIsWalked)
+{
+    FixtureDrive d;
+    d.file("C:\\Users\\me\\big.bin", kBig);
+    d.file("C:\\Downloads\\big.bin", kBig);
+    VolumeListing table(5, 0, false);
+    table.names() += "Users";
+    table.add(16, 1, 5, EntryType::Directory, 0, 0, 0, 0x10);
+    table.names() += "big in table only.bin";
+    table.add(17, 1, 16, EntryType::File, kBig, 0, 0, 0x20);
+    d.fake.whole_drive_tables.insert_or_assign("C:\\", table);
+    DiskCleaner cleaner(d.fake);
+    const ScanSummary s = cleaner.scan_large_files("C:\\");
+    std::vector<std::string> paths;
+    for (const LargeFileEntry& e : s.files)
+        paths.push_back(e.path);
+    std::sort(paths.begin(), paths.end());
+    EXPECT_EQ(paths, (std::vector<std::string>{"C:\\Downloads\\big.bin", "C:\\Users\\big in table only.bin"}));
 }

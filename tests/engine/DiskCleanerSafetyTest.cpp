@@ -259,7 +259,8 @@ TEST(CleanSafety, EveryCleanTakesExactlyItsFilesFromAFullDrive)
                         local + "\\Microsoft\\Windows\\Explorer\\THUMBCACHE_idx.tmp"}},
         {"windows_logs", {"C:\\Windows\\System32\\winevt\\Logs\\System.evtx", "C:\\Windows\\Logs\\CBS\\CBS.log"}},
         {"browser_cache", {local + "\\Google\\Chrome\\User Data\\Default\\Cache\\data_0",
-                           local + "\\Microsoft\\Edge\\User Data\\Default\\Cache\\Cache_Data\\f_1"}},
+                           local + "\\Microsoft\\Edge\\User Data\\Default\\Cache\\Cache_Data\\f_1",
+                           local + "\\Mozilla\\Firefox\\Profiles\\p.default\\cache2\\entries\\e"}},
         {"system_cache", {"C:\\Windows\\SoftwareDistribution\\Download\\kb\\a.cab",
                           local + "\\Microsoft\\Windows\\INetCache\\IE\\x.htm"}},
         {"old_updates", {"C:\\Windows\\WinSxS\\Backup\\b.manifest"}},
@@ -274,7 +275,8 @@ TEST(CleanSafety, EveryCleanTakesExactlyItsFilesFromAFullDrive)
         local + "\\Microsoft\\Windows\\Explorer\\Thumbs.DB", local + "\\Microsoft\\Windows\\Explorer\\Startup.etl",
         "C:\\Windows\\System32\\winevt\\Logs\\Setup.EVTX", "C:\\Windows\\Logs\\x.log.old",
         "C:\\Windows\\System32\\config\\SYSTEM.log",
-        local + "\\Mozilla\\Firefox\\Profiles\\p.default\\cache2\\entries\\e",
+        local + "\\Mozilla\\Firefox\\Profiles\\p.default\\places.sqlite",
+        "C:\\Users\\me\\AppData\\Roaming\\Mozilla\\Firefox\\Profiles\\p.default\\cache2\\r",
         local + "\\Google\\Chrome\\User Data\\Default\\History",
         "C:\\Windows\\Installer\\$PatchCache$\\Managed\\x.msp", "C:\\Windows\\Installer\\product.msi",
         "C:\\Windows\\LiveKernelReports\\k.dmp", "C:\\Windows\\Minidump.old\\m.dmp",
@@ -313,12 +315,14 @@ TEST(CleanSafety, EveryCleanTakesExactlyItsFilesFromAFullDrive)
             expected.erase(generic(d.relative(f)));
     }
     // Folders that go with them: emptied temporary folders and the whole
-    // Chrome and Edge caches.
+    // Chrome, Edge and Firefox caches.
     for (const std::string& gone :
          {std::string("C:\\Windows\\Temp\\sub"), std::string("C:\\Windows\\Temp\\WindowsUpdate"),
           local + "\\Temp\\nested", local + "\\Temp\\nested\\deeper", local + "\\Google\\Chrome\\User Data\\Default\\Cache",
           local + "\\Microsoft\\Edge\\User Data\\Default\\Cache",
           local + "\\Microsoft\\Edge\\User Data\\Default\\Cache\\Cache_Data",
+          local + "\\Mozilla\\Firefox\\Profiles\\p.default\\cache2",
+          local + "\\Mozilla\\Firefox\\Profiles\\p.default\\cache2\\entries",
           // the one empty folder of the user's area, and the cache folder
           // that the system-cache clean emptied and the software-cache clean then took
           std::string("C:\\Users\\me\\Documents\\empty folder"), local + "\\Microsoft\\Windows\\INetCache\\IE"})
@@ -348,7 +352,7 @@ TEST(CleanSafety, EveryCleanTakesExactlyItsFilesFromAFullDrive)
 
     const std::map<std::string, std::int64_t> expected_counts = {
         {"temp", 5},         {"prefetch", 1},      {"recycle_bin", 2},     {"downloads", 1},
-        {"thumbnails", 3},   {"windows_logs", 2},  {"browser_cache", 2},   {"system_cache", 2},
+        {"thumbnails", 3},   {"windows_logs", 2},  {"browser_cache", 3},   {"system_cache", 2},
         {"old_updates", 1},  {"large_files", 0},   {"duplicate_files", 0}, {"empty_folders", 1},
         {"software_cache", 1}, {"memory_dumps", 2},
     };

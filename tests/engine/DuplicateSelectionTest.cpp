@@ -36,13 +36,17 @@ DuplicateGroup group_of(const std::vector<Copy>& copies)
 
 }  // namespace
 
+// Asked for the newest, the age rule turns round; the rules before it and
+// after it stand as they are.
 TEST(DuplicateSelectionRules, EachRuleDecidesOnlyWhereTheStrongerOnesFindNoDifference)
 {
+    using Age = DuplicateSelection::AgeRule;
     struct Case {
         const char* name;
         std::vector<Copy> copies;
         std::size_t kept;
         std::vector<Reason> reasons;
+        Age age = Age::KeepOldest;
     };
     const Case cases[] = {
         {"outside the cleaned places beats older and in a user folder",
@@ -69,15 +73,24 @@ TEST(DuplicateSelectionRules, EachRuleDecidesOnlyWhereTheStrongerOnesFindNoDiffe
           {"C:\\U\\Documents\\Old\\x", 2, "", true},
           {"C:\\U\\Else\\x", 1}},
          2, {Reason::OutsideCleanedPlaces, Reason::InUserFolder, Reason::Oldest}},
+        {"the newest, when asked for", {{"C:\\U\\Docs\\a", 1}, {"C:\\U\\Docs\\Old\\a", 9}, {"C:\\U\\Docs\\b\\a", 5}},
+         1, {Reason::Newest}, Age::KeepNewest},
+        {"the newest: outside the cleaned places still first",
+         {{"C:\\U\\Downloads\\a", 9, "downloads"}, {"C:\\U\\Docs\\a", 1}}, 1, {Reason::OutsideCleanedPlaces},
+         Age::KeepNewest},
+        {"the newest: a user folder still before elsewhere",
+         {{"C:\\U\\Else\\a", 9}, {"C:\\U\\Documents\\a", 1, "", true}}, 1, {Reason::InUserFolder}, Age::KeepNewest},
+        {"the newest: equal times, the shortest path", {{"C:\\U\\longer\\a", 5}, {"C:\\U\\x\\a", 5}}, 1,
+         {Reason::ShortestPath}, Age::KeepNewest},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const DuplicateGroup g = group_of(c.copies);
-        EXPECT_EQ(DuplicateSelection::automatic_keeper(g), c.kept);
-        EXPECT_EQ(DuplicateSelection::keep_reasons(g), c.reasons);
+        EXPECT_EQ(DuplicateSelection::automatic_keeper(g, c.age), c.kept);
+        EXPECT_EQ(DuplicateSelection::keep_reasons(g, c.age), c.reasons);
 
         DuplicateSelection s({g});
-        s.choose_automatically();
+        s.choose_automatically(c.age);
         for (std::size_t f = 0; f < c.copies.size(); ++f)
             EXPECT_EQ(s.chosen(0, f), f != c.kept) << f;
     }
@@ -95,3 +108,4 @@ TEST(DuplicateSelectionRules, TheUserPicksTheCopyToKeep)
     EXPECT_FALSE(s.keep_only(2, 0));
     EXPECT_EQ(s.chosen_count(), 3);
 }
+

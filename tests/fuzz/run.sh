@@ -1,7 +1,12 @@
 #!/usr/bin/env bash
 # Builds the record parser's libFuzzer target with clang (Debian's clang
-# package) and runs it for SECONDS (default 60) from the hand-made records
-# of the tests' builder as seeds. Usage: bash tests/fuzz/run.sh [SECONDS]
+# package) and runs it for SECONDS (default 60), seeded with the committed
+# corpus (tests/fuzz/corpus, which every build's test mft_record_corpus
+# replays, under the sanitizers in build-asan/) and the records of a test
+# image. New finds land in $FUZZ_DIR/corpus; to keep the ones that reach
+# code the corpus does not yet reach:
+#   $FUZZ_DIR/mft_record_fuzz -merge=1 tests/fuzz/corpus $FUZZ_DIR/corpus
+# Usage: bash tests/fuzz/run.sh [SECONDS]
 set -euo pipefail
 here=$(cd "$(dirname "$0")/../.." && pwd)
 out=${FUZZ_DIR:-/tmp/sorvane-mft-fuzz}
@@ -28,4 +33,4 @@ with open(image, "rb") as f:
             open("%s/record-%03d" % (corpus, n), "wb").write(record)
 PY
 fi
-"$out/mft_record_fuzz" -max_total_time="${1:-60}" -max_len=4096 "$out/corpus"
+"$out/mft_record_fuzz" -max_total_time="${1:-60}" -max_len=4096 "$out/corpus" "$here/tests/fuzz/corpus"

@@ -1,6 +1,8 @@
 #ifndef _WIN32
 
 #include "DirectoryWalk.h"
+#include "DiskCleaner.h"
+#include "SpaceTreeBuilder.h"
 #include "FakePlatform.h"
 #include "LinuxMountTable.h"
 #include "LinuxPlatform.h"
@@ -348,6 +350,135 @@ TEST(NtfsImage, ARaisedCancelFlagEndsTheReading)
     const WholeDriveListing whole = platform.list_whole_drive("C:\\", &cancel);
     EXPECT_FALSE(whole.table);
     EXPECT_NE(whole.walk_reason.find("canceled"), std::string::npos) << whole.walk_reason;
+}
+
+namespace {
+
+// Every entry of a size tree by its path.
+std::map<std::string, SpaceTree::Index> tree_by_path(const SpaceTree& tree)
+{
+    std::map<std::string, SpaceTree::Index> out;
+    for (SpaceTree::Index i = 0; i < tree.count(); ++i)
+        out.emplace(tree.path(i), i);
+    return out;
+}
+
+SpaceTree build_tree(PlatformServices& platform, SpaceTreeBuilder::Method method)
+{
+    SpaceTreeBuilder builder(platform);
+    builder.set_method(method);
+    auto tree = builder.build("C:\\");
+    EXPECT_TRUE(tree) << (tree ? std::string() : tree.error().text());
+    EXPECT_EQ(builder.used(), method);
+    return tree ? std::move(*tree) : throw std::runtime_error("no tree");
+}
+
+// The size tree from the image's table against the one its walk gives:
+// the same entries, kinds, lengths and counts everywhere, the same room on
+// disk where ntfs-3g reports the clusters as the table holds them.
+void expect_same_trees(const Mounted& m)
+{
+    LinuxPlatform platform(DriveMap::parse("C=" + m.dir()));
+    const SpaceTree table = build_tree(platform, SpaceTreeBuilder::Method::Table);
+    const SpaceTree walk = build_tree(platform, SpaceTreeBuilder::Method::Walk);
+    const auto t = tree_by_path(table);
+    const auto w = tree_by_path(walk);
+    ASSERT_EQ(t.size(), w.size());
+    for (const auto& [path, ti] : t) {
+        const auto found = w.find(path);
+        ASSERT_NE(found, w.end()) << "in the table's tree, not in the walk's: " << path;
+        const SpaceTree::Index wi = found->second;
+        // Either name of a file with several may be the counted one.
+        const bool linked = table.hard_link_of(ti) != SpaceTree::kNone || walk.hard_link_of(wi) != SpaceTree::kNone;
+        if (!linked) {
+            EXPECT_EQ(static_cast<int>(table.kind(ti)), static_cast<int>(walk.kind(wi))) << path;
+            EXPECT_EQ(table.logical(ti), walk.logical(wi)) << path;
+        }
+        EXPECT_EQ(table.files(ti), walk.files(wi)) << path;
+        EXPECT_EQ(table.folders(ti), walk.folders(wi)) << path;
+        EXPECT_EQ(table.partial(ti), walk.partial(wi)) << path;
+        if (!linked && table.kind(ti) == SpaceTree::Kind::File && table.allocated(ti) != 0 &&
+            path.find("streams.txt") == std::string::npos)
+            EXPECT_EQ(table.allocated(ti), walk.allocated(wi)) << path;
+    }
+    EXPECT_EQ(table.logical(SpaceTree::root()), walk.logical(SpaceTree::root()));
+    EXPECT_FALSE(table.partial(SpaceTree::root()));
+}
+
+std::vector<std::string> large_files(PlatformServices& platform, double* total_mb = nullptr)
+{
+    DiskCleaner cleaner(platform);
+    const ScanSummary s = cleaner.scan_large_files("C:\\");
+    std::vector<std::string> out;
+    for (const LargeFileEntry& e : s.files)
+        out.push_back(e.path + " " + std::to_string(e.size_mb) + (e.content_remote ? " remote" : ""));
+    std::sort(out.begin(), out.end());
+    if (total_mb)
+        *total_mb = s.size_mb;
+    return out;
+}
+
+}  // namespace
+
+TEST(NtfsImage, TheSizeTreeFromTheTableIsTheWalksTree)
+{
+    REQUIRE_IMAGES();
+    for (const char* image : {"features.img", "users.img"}) {
+        SCOPED_TRACE(image);
+        Mounted m(kImages + "/" + image);
+        ASSERT_TRUE(m.ok()) << m.error();
+        expect_same_trees(m);
+    }
+    Mounted m(kImages + "/features.img");
+    ASSERT_TRUE(m.ok()) << m.error();
+    LinuxPlatform platform(DriveMap::parse("C=" + m.dir()));
+    const SpaceTree table = build_tree(platform, SpaceTreeBuilder::Method::Table);
+    const auto t = tree_by_path(table);
+    // 229 names of two files: each counted once.
+    EXPECT_EQ(table.logical(t.at("C:\\links")), 5000u + 70000u);
+    EXPECT_EQ(table.files(t.at("C:\\links")), 2u);
+    // Sparse, compressed and with streams: the clusters held, not the length.
+    EXPECT_EQ(table.allocated(t.at("C:\\sparse.bin")), 4096u);
+    EXPECT_LT(table.allocated(t.at("C:\\compressed")), table.logical(t.at("C:\\compressed")));
+    EXPECT_EQ(table.allocated(t.at("C:\\streams.txt")), 4096u + 20480u);
+    EXPECT_EQ(table.kind(t.at("C:\\junction")), SpaceTree::Kind::Link);
+    EXPECT_EQ(table.kind(t.at("C:\\symbolic link")), SpaceTree::Kind::Link);
+    EXPECT_TRUE(table.children(t.at("C:\\junction")).empty());
+}
+
+TEST(NtfsImage, LargeFilesFromTheTableAreTheWalksLargeFiles)
+{
+    REQUIRE_IMAGES();
+    Mounted m(kImages + "/users.img");
+    ASSERT_TRUE(m.ok()) << m.error();
+    testing::FakePlatform from_table(std::make_unique<LinuxPlatform>(DriveMap::parse("C=" + m.dir())));
+    from_table.map_drive('C', "C:\\");
+    testing::FakePlatform walked(std::make_unique<LinuxPlatform>(DriveMap::parse("C=" + m.dir())));
+    walked.map_drive('C', "C:\\");
+    walked.whole_drive_refused = "walk";
+    double table_mb = 0, walk_mb = 0;
+    std::vector<std::string> table = large_files(from_table, &table_mb);
+    std::vector<std::string> walk = large_files(walked, &walk_mb);
+
+    // The one the table knows more of: offline, its content elsewhere (ntfs-3g
+    // shows only its length to the walk).
+    const std::string offline = "C:\\Users\\me\\OneDrive\\in the cloud.mkv 900.000000";
+    ASSERT_EQ(std::count(walk.begin(), walk.end(), offline), 1) << ::testing::PrintToString(walk);
+    walk.erase(std::find(walk.begin(), walk.end(), offline));
+    EXPECT_EQ(table, walk);
+    EXPECT_DOUBLE_EQ(table_mb, walk_mb - 900.0);
+    const std::vector<std::string> expected = {
+        "C:\\Documents\\mail.pst 110.000000",
+        "C:\\Downloads\\setup.exe 250.000000",
+        "C:\\Users\\a\\b\\c\\d\\e\\depth five.bin 120.000000",
+        "C:\\Users\\me\\Desktop\\film link.mkv 150.000000",
+        "C:\\Users\\me\\Videos\\film.mkv 150.000000",
+        "C:\\Users\\me\\Videos\\image.ISO 310.000000",
+        "C:\\Users\\me\\appdata\\kept.bin 210.000000",
+        "C:\\Users\\me\\one byte more.bin 100.000001",
+        "C:\\Users\\me\\报告 大文件.bin 140.000000",
+    };
+    EXPECT_EQ(table, expected);
 }
 
 TEST(LinuxMountTable, ReadsEscapedFieldsAndOptionalTags)

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <functional>
 
 #ifdef _WIN32
 #include "Win32BinFolders.h"
@@ -323,6 +324,8 @@ Result<RecycleBinEmptying> FakePlatform::empty_recycle_bin(const RecycleBinFilte
     for (const std::string& bin : recycle_bin_unreadable)
         fail(unreadable_bin_error(bin));
     *recycle_bin_items = std::move(stayed);
+    if (after_recycle_bin_emptied)
+        after_recycle_bin_emptied();
     return result;
 }
 
@@ -566,6 +569,12 @@ Result<std::string> FakePlatform::resolve_location(const std::string& path)
     return *back;
 }
 
+std::optional<std::string> FakePlatform::windows_path_of(const std::string& host_path)
+{
+    const auto inner = inner_->windows_path_of(host_path);
+    return inner ? untranslate(*inner) : std::nullopt;
+}
+
 Result<std::string> FakePlatform::resolve_path(const std::string& path)
 {
     const auto t = translate(path);
@@ -648,17 +657,83 @@ WholeDriveListing FakePlatform::list_whole_drive(const std::string& root, const 
         refused.walk_reason = *whole_drive_refused;
         return refused;
     }
+    const auto made = whole_drive_tables.find(root);
+    if (made != whole_drive_tables.end()) {
+        WholeDriveListing listed;
+        if (cancel && cancel->load()) {
+            listed.walk_reason = "canceled";  // as the reader stops: no table
+            return listed;
+        }
+        listed.table = made->second;
+        return listed;
+    }
     const bool is_root = root.size() == 3 && root[1] == ':' && root[2] == '\\';
     const auto t = is_root ? translate(root) : std::nullopt;
     if (!t) {
         refused.walk_reason = root + " is no drive root";
         return refused;
     }
+    if (whole_drive_from_disk) {
+        if (cancel && cancel->load()) {
+            refused.walk_reason = "canceled";
+            return refused;
+        }
+        return table_from_disk(root, *t);
+    }
     if (t->size() != 3 || (*t)[1] != ':' || (*t)[2] != '\\') {
         refused.walk_reason = "the drive is a folder of another drive";
         return refused;
     }
     return inner_->list_whole_drive(*t, cancel);
+}
+
+WholeDriveListing FakePlatform::table_from_disk(const std::string& root, const std::string& inner_root)
+{
+    constexpr std::uint64_t kRoot = 5;
+    constexpr std::int64_t kEpochGapSeconds = 11644473600;
+    VolumeListing table(kRoot, 0, false);
+    std::uint64_t next_id = 16;
+    std::map<FileIdentity, std::uint64_t> file_ids;  // hard links: one number
+    const std::function<void(const std::string&, const std::string&, std::uint64_t)> list =
+        [&](const std::string& path, const std::string& inner_path, std::uint64_t folder) {
+            auto entries = inner_->list_directory(inner_path, true);
+            if (!entries)
+                return;
+            std::sort(entries->begin(), entries->end(), [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });
+            for (const DirEntry& e : *entries) {
+                const std::string child = path.back() == '\\' ? path + e.name : path + "\\" + e.name;
+                std::uint64_t id = next_id;
+                if (e.type == EntryType::File && e.identity_known) {
+                    const auto known = file_ids.emplace(e.identity, next_id);
+                    id = known.first->second;
+                }
+                if (id == next_id)
+                    ++next_id;
+                std::uint32_t attributes = e.read_only ? 0x1 : 0;
+                std::uint64_t allocated = e.allocated;
+                switch (e.type) {
+                case EntryType::Directory: attributes |= 0x10; break;
+                case EntryType::File: attributes |= 0x20; break;
+                case EntryType::Link: attributes |= 0x400; break;
+                default: break;
+                }
+                if (content_remote.count(child)) {
+                    attributes |= kAttributeRecallOnDataAccess;
+                    const auto here = bytes_on_local_disk.find(child);
+                    allocated = here == bytes_on_local_disk.end() ? 0 : here->second;
+                }
+                const VolumeListing::Ticks ticks =
+                    (e.mtime.seconds + kEpochGapSeconds) * 10000000 + e.mtime.nanoseconds / 100;
+                table.names() += e.name;
+                table.add(id, 1, folder, e.type, e.type == EntryType::File ? e.size : 0, allocated, ticks, attributes);
+                if (e.type == EntryType::Directory)
+                    list(child, inner_path.back() == '\\' ? inner_path + e.name : inner_path + "\\" + e.name, id);
+            }
+        };
+    list(root, inner_root, kRoot);
+    WholeDriveListing out;
+    out.table = std::move(table);
+    return out;
 }
 
 }  // namespace sorvane::testing

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PlatformServices.h"
+#include "VolumeListing.h"
 
 #include <functional>
 #include <map>
@@ -68,6 +69,9 @@ public:
     std::optional<std::vector<RecycleBinItem>> recycle_bin_items;
     std::set<std::string> recycle_bin_kept;          // item paths whose removal fails
     std::vector<std::string> recycle_bin_unreadable;  // bins whose content cannot be read
+    // Called once the fake's bin has been emptied: lets a test make the
+    // next listing fail, as a bin can fail to be read at any moment.
+    std::function<void()> after_recycle_bin_emptied;
     // The program's folder (host path) when set; otherwise the real one. A
     // clean writes its journal there, so tests point it into their scratch tree.
     std::optional<std::string> program_folder;
@@ -110,6 +114,20 @@ public:
     // list_whole_drive gives no table, with this reason (as a system that
     // does not allow it: not elevated, another file system...).
     std::optional<std::string> whole_drive_refused;
+    // The table list_whole_drive gives for a drive root ("C:\"), as the
+    // system reads it from the drive: a test makes it to agree with the
+    // fixture's files (names, kinds, folders) and says what the disk
+    // cannot show (attributes, clusters held).
+    std::map<std::string, VolumeListing> whole_drive_tables;
+    // list_whole_drive reads the table of every drive from the drive's
+    // folder as it is at the call, as the system reads an NTFS drive's own
+    // table: each folder's entries in name order, what the real listing
+    // shows of each (a link, a mount point, a pipe as leaves; hard links
+    // under one number), the files of content_remote marked with the
+    // attribute Windows gives a placeholder and holding what
+    // bytes_on_local_disk says (nothing, else). size_unreadable has no say
+    // there: the table holds every size.
+    bool whole_drive_from_disk = false;
 
     std::vector<std::string> opened_paths() const;
     // The paths show_in_folder showed, in the order asked (failures not included).
@@ -160,6 +178,8 @@ public:
     // The same way: resolved by the inner platform, mapped back.
     Result<std::string> resolve_path(const std::string& path) override;
     bool environment_variable_set(const std::string& name) override;
+    // The inner platform's Windows form, put back onto the fake's drives.
+    std::optional<std::string> windows_path_of(const std::string& host_path) override;
     Result<std::unique_ptr<ReadableFile>> open_for_reading(const std::string& path) override;
     Status move_to_recycle_bin(const std::string& path) override;
     Result<std::unique_ptr<AppendFile>> open_append_file(const std::string& native_folder,
@@ -178,6 +198,7 @@ public:
 
 private:
     std::optional<SysError> removal_fault(const std::string& path) const;
+    WholeDriveListing table_from_disk(const std::string& root, const std::string& inner_root);
 
     std::unique_ptr<PlatformServices> inner_;
     std::map<char, std::string> drives_;

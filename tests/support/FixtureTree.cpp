@@ -1,5 +1,6 @@
 #include "FixtureTree.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <fstream>
@@ -117,6 +118,42 @@ void FixtureTree::write_file(const std::string& relative, std::uint64_t size, st
         fs::resize_file(p, size);
     if (age_seconds)
         set_mtime_ns(relative, now_ns() - *age_seconds * 1000000000LL);
+}
+
+void FixtureTree::write_dense(const std::string& relative, std::uint64_t size)
+{
+    const fs::path p = native(relative);
+    fs::create_directories(p.parent_path());
+    std::ofstream out(p, std::ios::binary | std::ios::trunc);
+    if (!out)
+        throw std::runtime_error("cannot create fixture file " + p.u8string());
+    const std::string block(4096, 'd');
+    for (std::uint64_t left = size; left > 0;) {
+        const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(left, block.size()));
+        out.write(block.data(), static_cast<std::streamsize>(n));
+        left -= n;
+    }
+}
+
+std::uint64_t allocated_on_disk(const fs::path& path)
+{
+#ifdef _WIN32
+    HANDLE h = CreateFileW(path.wstring().c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        throw std::runtime_error("cannot open fixture file for its size on disk");
+    FILE_STANDARD_INFO info{};
+    const BOOL ok = GetFileInformationByHandleEx(h, FileStandardInfo, &info, sizeof info);
+    CloseHandle(h);
+    if (!ok)
+        throw std::runtime_error("cannot read a fixture file's size on disk");
+    return static_cast<std::uint64_t>(info.AllocationSize.QuadPart);
+#else
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0)
+        throw std::runtime_error("cannot read a fixture file's size on disk");
+    return static_cast<std::uint64_t>(st.st_blocks) * 512;
+#endif
 }
 
 void FixtureTree::make_dir(const std::string& relative)

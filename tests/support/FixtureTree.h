@@ -31,6 +31,9 @@ public:
     // that many seconds in the past.
     void write_file(const std::string& relative, std::uint64_t size = 1,
                     std::optional<std::int64_t> age_seconds = std::nullopt);
+    // A file of `size` bytes that holds every one of them (write_file makes
+    // a larger one sparse).
+    void write_dense(const std::string& relative, std::uint64_t size);
     void make_dir(const std::string& relative);
     void set_mtime_ns(const std::string& relative, std::int64_t mtime_ns);
     // Any date the file system holds (on Windows: 1601 onwards, 100 ns steps).
@@ -45,6 +48,10 @@ public:
 private:
     std::filesystem::path root_;
 };
+
+// The bytes the file system holds for a file (its clusters or blocks), asked
+// of that file alone: on Windows its AllocationSize, on Linux its blocks.
+std::uint64_t allocated_on_disk(const std::filesystem::path& path);
 
 // Current time in nanoseconds since 1970-01-01 UTC.
 std::int64_t now_ns();

@@ -14,10 +14,14 @@ a sparse file; a compressed folder; alternate streams; DOS short names; a
 symbolic link and a junction; deleted files; a deep tree; non-ASCII names).
 PROFILE "many": 28,500 files, written between data files so that the table
 grows in many pieces.
+PROFILE "users": the folders the large-file scan weighs (Users, Downloads,
+Documents), with sparse files above and at its threshold, at and past its
+depth, in the folders and with the endings it passes over, a hard link, a
+junction and an offline file.
 --manifest writes what the mounted image shows, one JSON object a line
 (path, kind, size), for checks where no mount can be made (under Wine).
 "all" makes the images the tests use in FOLDER: features.img (with
-features.manifest), features-4k.img (4 KiB sectors) and many.img. Where
+features.manifest), features-4k.img (4 KiB sectors), many.img and users.img. Where
 something they need is missing it makes none and writes why to
 FOLDER/skip-reason instead, for the tests to skip with.
 Needs root, mkntfs, ntfs-3g and /dev/fuse.
@@ -155,6 +159,41 @@ def fill_many(m):
         write(f"{m}/batch {batch:02d}.filler", pattern(256 << 10, 1000 + batch))
 
 
+def fill_users(m):
+    # The user folders the large-file scan weighs, with each thing it passes
+    # over; the big files are sparse, so the image stays small.
+    def big(path, size, attributes=None):
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "wb") as f:
+            f.truncate(size)
+        if attributes is not None:
+            setxattr(path, "system.ntfs_attrib_be", attributes.to_bytes(4, "big"))
+
+    mib = 1 << 20
+    big(f"{m}/Users/me/Videos/film.mkv", 150 * mib)
+    big(f"{m}/Users/me/Videos/image.iso", 300 * mib)
+    big(f"{m}/Users/me/Videos/image.ISO", 310 * mib)
+    big(f"{m}/Users/me/AppData/Local/cache.bin", 200 * mib)
+    big(f"{m}/Users/me/appdata/kept.bin", 210 * mib)
+    big(f"{m}/Users/me/project/node_modules/module.bin", 220 * mib)
+    big(f"{m}/Users/a/b/c/d/e/depth five.bin", 120 * mib)
+    big(f"{m}/Users/a/b/c/d/e/f/depth six.bin", 130 * mib)
+    big(f"{m}/Users/me/exactly 100 MiB.bin", 100 * mib)
+    big(f"{m}/Users/me/one byte more.bin", 100 * mib + 1)
+    big(f"{m}/Users/me/报告 大文件.bin", 140 * mib)
+    big(f"{m}/Downloads/setup.exe", 250 * mib)
+    big(f"{m}/Documents/mail.pst", 110 * mib)
+    big(f"{m}/Data/elsewhere.bin", 500 * mib)
+    # Offline (0x1000) and sparse with nothing here: Windows keeps its
+    # content elsewhere, so it takes no room and is no large file.
+    big(f"{m}/Users/me/OneDrive/in the cloud.mkv", 900 * mib, 0x1020)
+    os.makedirs(f"{m}/Users/me/Desktop")
+    os.link(f"{m}/Users/me/Videos/film.mkv", f"{m}/Users/me/Desktop/film link.mkv")
+    os.mkdir(f"{m}/Users/me/junction")
+    setxattr(f"{m}/Users/me/junction", "system.ntfs_reparse_data", reparse_junction("C:\\Data"))
+    write(f"{m}/Users/me/small.txt", b"small\n")
+
+
 def manifest(m, out):
     with open(out, "w", encoding="utf-8") as f:
         for folder, dirs, files in os.walk(m):
@@ -196,7 +235,8 @@ def make_all(folder):
     me = os.path.abspath(__file__)
     runs = [["features", os.path.join(folder, "features.img"), "--manifest", os.path.join(folder, "features.manifest")],
             ["features", os.path.join(folder, "features-4k.img"), "--sector-size", "4096"],
-            ["many", os.path.join(folder, "many.img")]]
+            ["many", os.path.join(folder, "many.img")],
+            ["users", os.path.join(folder, "users.img")]]
     for args in runs:
         subprocess.run([sys.executable, me] + args, check=True)
     return 0
@@ -206,7 +246,7 @@ def main():
     if len(sys.argv) == 3 and sys.argv[1] == "all":
         return make_all(sys.argv[2])
     ap = argparse.ArgumentParser()
-    ap.add_argument("profile", choices=["features", "many"])
+    ap.add_argument("profile", choices=["features", "many", "users"])
     ap.add_argument("image")
     ap.add_argument("--sector-size", type=int, default=512)
     ap.add_argument("--cluster-size", type=int, default=0)
@@ -225,7 +265,7 @@ def main():
     mnt = tempfile.mkdtemp(prefix="sorvane-ntfs-fill-")
     subprocess.run(["ntfs-3g", "-o", "streams_interface=windows", args.image, mnt], check=True)
     try:
-        (fill_features if args.profile == "features" else fill_many)(mnt)
+        {"features": fill_features, "many": fill_many, "users": fill_users}[args.profile](mnt)
         if args.manifest:
             manifest(mnt, args.manifest)
     finally:

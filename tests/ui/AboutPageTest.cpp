@@ -1,14 +1,19 @@
 #include "GlowCard.h"
+#include "JournalViewer.h"
 #include "MessageBoxAnswerer.h"
 #include "StyleRules.h"
 #include "WindowFixture.h"
 
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QFrame>
 #include <QGridLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTemporaryDir>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -70,6 +75,7 @@ private slots:
     void log_file_where_the_cleans_wrote_it();
     void log_file_that_cannot_be_opened_data();
     void log_file_that_cannot_be_opened();
+    void journal_viewer_shows_the_last_whole_lines();
     void page_draws_its_surface_and_badge();
 };
 
@@ -440,20 +446,19 @@ void AboutPageTest::log_file_that_cannot_be_opened_data()
 {
     QTest::addColumn<bool>("vanishes");
     QTest::addColumn<QString>("system_message");
-    QTest::addColumn<QString>("text");
-    QTest::newRow("no application") << false << "No application is associated with the specified file"
-                                    << "无法打开日志文件: No application is associated with the specified file";
-    QTest::newRow("no reason given") << false << "" << "无法打开日志文件: 没有可以打开它的程序";
-    QTest::newRow("removed meanwhile") << true << "The system cannot find the file specified" << "日志文件已不存在";
+    QTest::newRow("no application") << false << "No application is associated with the specified file";
+    QTest::newRow("no opener at all") << false << "cannot start xdg-open: No such file or directory";
+    QTest::newRow("no reason given") << false << "";
+    QTest::newRow("removed meanwhile") << true << "The system cannot find the file specified";
 }
 
 void AboutPageTest::log_file_that_cannot_be_opened()
 {
     QFETCH(bool, vanishes);
     QFETCH(QString, system_message);
-    QFETCH(QString, text);
     ScopedWorkingDirectory cwd;
-    write_file(cwd.file("cleaner.log"));
+    write_file(cwd.file("cleaner.log"), "==== 开始清理 C:\\\n[删除] 文件 3 字节 | C:\\Temp\\a.tmp\n");
+    const QString place = QDir::toNativeSeparators(QFileInfo(cwd.file("cleaner.log")).absoluteFilePath());
     std::vector<std::string> attempts;
     Fixture f([&](WindowPlatform& p) {
         p.open_override = [&](const std::string& path) -> Status {
@@ -466,12 +471,59 @@ void AboutPageTest::log_file_that_cannot_be_opened()
     MessageBoxAnswerer answerer;
     f.window->open_log_file();
     QCOMPARE(attempts.size(), std::size_t(1));
-    QCOMPARE(answerer.seen().size(), 1);
-    const MessageBoxAnswerer::Seen box = answerer.seen().first();
-    QCOMPARE(box.icon, QMessageBox::Warning);
-    QCOMPARE(box.title, QString("提示"));
-    QCOMPARE(box.text, text);
-    QCOMPARE(box.parent, static_cast<QWidget*>(f.window.get()));
+    if (vanishes) {
+        QCOMPARE(answerer.seen().size(), 1);
+        const MessageBoxAnswerer::Seen box = answerer.seen().first();
+        QCOMPARE(box.icon, QMessageBox::Warning);
+        QCOMPARE(box.title, QString("提示"));
+        QCOMPARE(box.text, QStringLiteral("无法打开日志文件 ") + place + QStringLiteral("：它已不存在。"));
+        QCOMPARE(box.parent, static_cast<QWidget*>(f.window.get()));
+        QVERIFY(!f.window->findChild<JournalViewer*>());
+        return;
+    }
+    // Nothing here opens it: the program shows it, beside the window, with
+    // its place and why, in the user's words (the system's English is not shown).
+    QCOMPARE(answerer.seen().size(), 0);
+    auto* viewer = f.window->findChild<JournalViewer*>();
+    QVERIFY(viewer);
+    QVERIFY(viewer->isVisible());
+    QVERIFY(viewer->text()->isReadOnly());
+    QCOMPARE(viewer->text()->toPlainText(),
+             QStringLiteral("==== 开始清理 C:\\\n[删除] 文件 3 字节 | C:\\Temp\\a.tmp"));
+    QCOMPARE(viewer->place_label()->text(), QStringLiteral("位置: ") + place);
+    const QString note = viewer->findChild<QLabel*>("journal_note")->text();
+    QVERIFY2(note.startsWith(QStringLiteral("无法打开日志文件 ") + place +
+                             QStringLiteral("：系统中没有可以打开它的程序，或该程序无法启动（错误代码 2）。")),
+             qPrintable(note));
+    QVERIFY(system_message.isEmpty() || !note.contains(system_message));
+    QTest::mouseClick(viewer->copy_button(), Qt::LeftButton);
+    QCOMPARE(QApplication::clipboard()->text(), place);
+    viewer->close();
+    QTRY_VERIFY(!f.window->findChild<JournalViewer*>());  // gone with its window
+}
+
+void AboutPageTest::journal_viewer_shows_the_last_whole_lines()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("cleaner.log");
+    QByteArray many;
+    for (int i = 1; i <= 600; ++i)
+        many += "[删除] 文件 " + QByteArray::number(i) + " 字节 | C:\\x\n";
+    write_file(path, many);
+    const QStringList shown = JournalViewer::tail_of(path, 500, 1 << 20).split('\n');
+    QCOMPARE(shown.size(), 500);
+    QCOMPARE(shown.first(), QStringLiteral("[删除] 文件 101 字节 | C:\\x"));
+    QCOMPARE(shown.last(), QStringLiteral("[删除] 文件 600 字节 | C:\\x"));
+    // Read from inside the file: the cut line is left out, never shown in part.
+    const QStringList tail = JournalViewer::tail_of(path, 500, 100).split('\n');
+    QVERIFY(!tail.isEmpty());
+    QCOMPARE(tail.last(), QStringLiteral("[删除] 文件 600 字节 | C:\\x"));
+    for (const QString& line : tail)
+        QVERIFY2(line.startsWith(QStringLiteral("[删除] 文件 ")), qPrintable(line));
+    // A link is not followed.
+    const QString link = dir.filePath("link.log");
+    QVERIFY(QFile::link(path, link));
+    QCOMPARE(JournalViewer::tail_of(link, 500, 1 << 20), QString());
 }
 
 void AboutPageTest::page_draws_its_surface_and_badge()

@@ -4,6 +4,7 @@
 #include "FakePlatform.h"
 #include "FixtureTree.h"
 #include "MainWindow.h"
+#include "ScreenArea.h"
 #include "NotificationWidget.h"
 
 #include <QAbstractButton>
@@ -52,17 +53,25 @@ private:
     QSemaphore released_;
 };
 
-// The fake platform with a hook on every folder listing, run on the
-// worker's thread. Set the hook only while no worker runs.
+// The fake platform with a hook on every folder listing and file removal,
+// run on the worker's thread. Set the hooks only while no worker runs.
 class HookedPlatform : public FakePlatform {
 public:
     std::function<void(const std::string&)> on_list;
+    // Run before each file removal that reaches the system.
+    std::function<void(const std::string&)> on_remove;
 
     Result<std::vector<DirEntry>> list_directory(const std::string& path, bool with_details) override
     {
         if (on_list)
             on_list(path);
         return FakePlatform::list_directory(path, with_details);
+    }
+    Status remove_file(const std::string& path) override
+    {
+        if (on_remove)
+            on_remove(path);
+        return FakePlatform::remove_file(path);
     }
 };
 
@@ -75,6 +84,7 @@ public:
         QString title;
         QString text;
         QMessageBox::Icon icon;
+        QString details;  // the informative text below the main one
     };
     QList<Box> seen;
     QList<QMessageBox::StandardButton> answers;
@@ -104,7 +114,7 @@ private:
         if (!box || !box->isVisible() || box->property("answered").toBool())
             return;
         box->setProperty("answered", true);
-        seen << Box{box->windowTitle(), box->text(), box->icon()};
+        seen << Box{box->windowTitle(), box->text(), box->icon(), box->informativeText()};
         QMessageBox::StandardButton answer = box->button(QMessageBox::No) ? QMessageBox::No : QMessageBox::Ok;
         if (!answers.isEmpty() && box->button(answers.first()))
             answer = answers.takeFirst();
@@ -144,6 +154,8 @@ struct Fixture {
         if (set_up)
             set_up(*this);
         use.emplace(platform);
+        // The offscreen screen is 800 x 600: the window would be fitted to it.
+        sorvane::ScreenArea::set_override(QRect(0, 0, 2560, 1600));
         window = std::make_unique<MainWindow>();
     }
 

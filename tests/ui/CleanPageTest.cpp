@@ -512,8 +512,9 @@ void CleanPageTest::large_file_box_lists_twenty_and_counts_the_rest()
     QVERIFY(!w.large_files_text->toPlainText().contains("file_20_"));  // the 21st is not listed
 
     QCOMPARE(item_color(w.result_list, 1), QString("#ef4444"));  // 35 files, several GB
-    QCOMPARE(w.status_label->text(), QString("发现 %1 可清理，包含大型文件请谨慎处理")
-                                         .arg(QString::fromStdString(format_size(large.size_mb + 10))));
+    // What a clean can remove, without the large files, which are only listed.
+    QCOMPARE(w.status_label->text(), QString("发现 10.00 MB 可清理，包含大型文件请谨慎处理（大型文件仅列出供查看，不会被清理）"));
+    QCOMPARE(w.total_size_label->text(), QString("可清理: 10.00 MB"));
     const auto warn = style_rules::parse(w.status_label->styleSheet())["QLabel"];
     QCOMPARE(warn["color"], QString("#fbbf24"));
     QCOMPARE(warn["background-color"], QString("#1a1505"));

@@ -154,7 +154,11 @@ void ControllerStatesTest::each_step_says_what_it_does()
         break;
     }
 
-    const QString total = QString::fromStdString(format_size(w.scan_results.total_size_mb()));
+    // What a clean of the ticked categories would remove, each file once: the
+    // user's temporary folder is measured by the temporary files and the
+    // software caches both (2 + 1 + 1 + 1 + 1 MiB, not 7); no other step
+    // names a total.
+    const QString total = step == scan_done ? QStringLiteral("6.00 MB") : QString();
     if (!status.isEmpty())
         QCOMPARE(w.status_label->text(), status.arg(total));
     QCOMPARE(f->toast_text(), toast.arg(total));

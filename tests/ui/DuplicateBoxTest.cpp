@@ -1,12 +1,15 @@
 #include "CleanPageFixture.h"
 #include "DuplicateReport.h"
 #include "DuplicatesDialog.h"
+#include "ReviewHelpers.h"
 #include "SizeFormat.h"
 
 #include <QAbstractItemModel>
+#include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QTextEdit>
+#include <QTimer>
 #include <QTreeView>
 #include <QtTest>
 
@@ -42,7 +45,23 @@ private slots:
     void the_dialog_chooses_copies_but_never_a_whole_group();
     void the_dialog_says_why_a_copy_is_kept_and_keeps_the_one_picked();
     void the_estimate_counts_only_the_chosen_copies();
+    void the_box_and_its_choice_belong_to_their_scan();
+    void a_choice_made_while_a_scan_began_is_dropped();
 };
+
+namespace {
+
+ScanResults with_duplicates()
+{
+    CategoryResult dups = category("duplicate_files", 4, 2);
+    dups.duplicate_groups.push_back(group(2 * 1048576, 3, 1));
+    ScanResults results;
+    results.insert("temp", category("temp", 10, 1));
+    results.insert("duplicate_files", dups);
+    return results;
+}
+
+}  // namespace
 
 void DuplicateBoxTest::pieces_list_at_most_a_hundred_groups_with_the_total_of_all()
 {
@@ -186,6 +205,76 @@ void DuplicateBoxTest::the_estimate_counts_only_the_chosen_copies()
     QCOMPARE(f.boxes.seen.size(), 2);
     QCOMPARE(f.boxes.seen[1].text, QString("确定要清理选中的 2 个项目吗？\n预计可释放 12.00 MB 空间。"));
     QVERIFY(w.clean_thread == nullptr);
+}
+
+void DuplicateBoxTest::the_box_and_its_choice_belong_to_their_scan()
+{
+    Fixture f([](Fixture& fx) { fx.map_d(); });
+    f.file("C:\\Users\\me\\Downloads\\new.zip");
+    MainWindow& w = f.w();
+    f.show_clean_page();
+    w.on_scan_result(with_duplicates());
+    QVERIFY(w.duplicates_text->isVisible() && w.duplicates_button->isVisible());
+    QVERIFY(w.duplicate_selection.set_chosen(0, 2, true));
+
+    // Another drive: the box, its button and the choice go with the results.
+    w.drive_combo->setCurrentIndex(w.drive_combo->findData(QStringLiteral("D:\\")));
+    QVERIFY(w.duplicates_text->isHidden());
+    QVERIFY(w.duplicates_button->isHidden());
+    QCOMPARE(w.duplicate_selection.chosen_count(), 0);
+    QVERIFY(w.duplicate_selection.groups().empty());
+
+    // A new scan: from its first moment, neither the text nor the button.
+    w.drive_combo->setCurrentIndex(w.drive_combo->findData(QStringLiteral("C:\\")));
+    w.on_scan_result(with_duplicates());
+    QVERIFY(w.duplicate_selection.set_chosen(0, 2, true));
+    f.tick_only({"downloads"});
+    f.hold_at("C:\\Users\\me\\Downloads");
+    f.click(w.scan_btn);
+    QTRY_VERIFY_WITH_TIMEOUT(f.gate.reached.load(), kWorkerTimeout);
+    QVERIFY(w.duplicates_text->isHidden());
+    QVERIFY(w.duplicates_button->isHidden());
+    QCOMPARE(w.duplicate_selection.chosen_count(), 0);
+    f.gate.open();
+    QTRY_VERIFY_WITH_TIMEOUT(f.idle(), kWorkerTimeout);
+
+    // While a clean runs the choice cannot be opened.
+    w.on_scan_result(with_duplicates());
+    f.tick_only({"temp", "downloads"});
+    f.hold_at("C:\\Users\\me\\Downloads");
+    f.boxes.answers << QMessageBox::Yes;
+    f.click(w.clean_btn);
+    QTRY_VERIFY_WITH_TIMEOUT(f.gate.reached.load(), kWorkerTimeout);
+    QVERIFY(w.duplicates_button->isVisible());
+    QVERIFY(!w.duplicates_button->isEnabled());
+    f.gate.open();
+    QTRY_COMPARE_WITH_TIMEOUT(w.status_label->text(), QString("清理完成"), kWorkerTimeout);
+    QVERIFY(w.duplicates_button->isHidden());
+}
+
+void DuplicateBoxTest::a_choice_made_while_a_scan_began_is_dropped()
+{
+    Fixture f;
+    f.file("C:\\Users\\me\\Downloads\\new.zip");
+    MainWindow& w = f.w();
+    f.show_clean_page();
+    w.on_scan_result(with_duplicates());
+    f.tick_only({"downloads"});
+    bool chose = false;
+    review_helpers::when_modal_opens<DuplicatesDialog>([&](DuplicatesDialog& dialog) {
+        // The quick clean's delayed scan starts, and ends, while the choice is open.
+        w.scan_files();
+        QTRY_VERIFY_WITH_TIMEOUT(f.idle(), kWorkerTimeout);
+        dialog.auto_button()->click();
+        chose = dialog.selection().chosen_count() > 0;
+        dialog.accept();
+    });
+    f.click(w.duplicates_button);
+    QVERIFY(chose);
+    QTRY_VERIFY_WITH_TIMEOUT(f.idle(), kWorkerTimeout);
+    // The new scan found no duplicates: nothing of the old choice is kept.
+    QCOMPARE(w.duplicate_selection.chosen_count(), 0);
+    QVERIFY(w.duplicates_button->isHidden());
 }
 
 QTEST_MAIN(DuplicateBoxTest)

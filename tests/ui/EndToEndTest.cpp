@@ -6,6 +6,7 @@
 #include "CleanThread.h"
 #include "FixtureTree.h"
 #include "MainWindow.h"
+#include "ScreenArea.h"
 #include "MessageBoxAnswerer.h"
 #include "PlatformServices.h"
 #include "ReviewDialog.h"
@@ -67,10 +68,12 @@ std::vector<FixtureFile> fixture_files()
         {local + "/Microsoft/Windows/Explorer/iconcache_32.db", kMiB, {}, true},
         {local + "/Microsoft/Windows/Explorer/Thumbs.DB", kMiB, {}, false},
         {local + "/Microsoft/Windows/Explorer/notes.txt", 100, {}, false},
-        // Browser caches: the Chrome cache folder goes as a whole; Firefox is only measured.
+        // Browser caches: the Chrome cache folder goes as a whole, and so does
+        // each cache folder of a Firefox profile; the profile's own data stays.
         {local + "/Google/Chrome/User Data/Default/Cache/Cache_Data/f_000001", 600 * 1024, {}, true},
         {local + "/Google/Chrome/User Data/Default/Cache/Cache_Data/f_000002", 900 * 1024, {}, true},
-        {local + "/Mozilla/Firefox/Profiles/abc.default/cache2/entry", 2 * kMiB, {}, false},
+        {local + "/Mozilla/Firefox/Profiles/abc.default/cache2/entry", 2 * kMiB, {}, true},
+        {local + "/Mozilla/Firefox/Profiles/abc.default/places.sqlite", kMiB, {}, false},
         // System caches: the update download folder (on the system drive
         // whatever drive is chosen) and INetCache; the patch cache is only measured.
         {"C/Windows/SoftwareDistribution/Download/8d3f/kb5034441.cab", 30 * kMiB, {}, true},
@@ -164,6 +167,7 @@ void EndToEndTest::initTestCase()
 void EndToEndTest::card_press_scan_and_clean_drive_d()
 {
     const std::set<std::string> before = files_under(tree->native());
+    ScreenArea::set_override(QRect(0, 0, 2560, 1600));  // not the offscreen 800 x 600
     MainWindow w;
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
@@ -269,6 +273,7 @@ void EndToEndTest::an_item_unticked_in_the_review_survives_the_clean()
     const std::string temp = "C/Users/demo/AppData/Local/Temp/review";
     tree->write_file(temp + "/Keep Me (1).tmp", 2 * kMiB);
     tree->write_file(temp + "/go.tmp", kMiB);
+    ScreenArea::set_override(QRect(0, 0, 2560, 1600));  // not the offscreen 800 x 600
     MainWindow w;
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));

@@ -1,6 +1,8 @@
 #include "DataDirPlatform.h"
 #include "MainWindow.h"
+#include "ScreenArea.h"
 #include "NotificationWidget.h"
+#include "SpaceMapPage.h"
 #include "StyleRules.h"
 #include "Theme.h"
 #include "UsageClock.h"
@@ -51,6 +53,8 @@ struct Fixture {
         if (set_up)
             set_up(platform);
         use.emplace(platform);
+        // The offscreen screen is 800 x 600: the window would be fitted to it.
+        ScreenArea::set_override(QRect(0, 0, 2560, 1600));
         window = std::make_unique<MainWindow>();
     }
 
@@ -154,7 +158,8 @@ void MainWindowTest::fields_are_named_and_start_as_documented()
     QVERIFY(w.scan_thread == nullptr);
     QVERIFY(w.clean_thread == nullptr);
     QCOMPARE(w.current_drive, std::string("C:\\"));
-    QCOMPARE(w.content_stack->count(), 3);
+    QCOMPARE(w.content_stack->count(), 4);
+    QCOMPARE(w.content_stack->widget(3), static_cast<QWidget*>(w.space_map_page));
     QCOMPARE(w.content_stack->currentIndex(), 0);
     QCOMPARE(w.notification->parentWidget(), static_cast<QWidget*>(&w));
     QVERIFY(w.notification->isHidden());
@@ -175,9 +180,16 @@ void MainWindowTest::sidebar_contents()
     QCOMPARE(f.sidebar()->minimumWidth(), 280);
     QCOMPARE(f.sidebar()->maximumWidth(), 280);
 
-    const QStringList texts = {">>   系统概览", ">>   磁盘清理", ">>   关于设置"};
-    QCOMPARE(w.nav_buttons.size(), 3);
-    for (int i = 0; i < 3; ++i) {
+    // By page: the space map is page 3, the About page keeps 2.
+    const QStringList texts = {">>   系统概览", ">>   磁盘清理", ">>   关于设置", ">>   空间分布"};
+    QCOMPARE(w.nav_buttons.size(), 4);
+    // Top to bottom, the space map's button stands between the clean page's and About's.
+    QList<QPushButton*> shown;
+    for (int i = 0; i < f.sidebar()->layout()->count(); ++i)
+        if (auto* b = qobject_cast<QPushButton*>(f.sidebar()->layout()->itemAt(i)->widget()))
+            shown << b;
+    QCOMPARE(shown, (QList<QPushButton*>{w.nav_buttons[0], w.nav_buttons[1], w.nav_buttons[3], w.nav_buttons[2]}));
+    for (int i = 0; i < 4; ++i) {
         QPushButton* button = w.nav_buttons[i];
         QCOMPARE(button->text(), texts[i]);
         QVERIFY(button->isCheckable());
@@ -278,7 +290,7 @@ void MainWindowTest::page_buttons_keep_exactly_one_checked()
     MainWindow& w = *f.window;
     w.show();
     // Clicks, including one on the button of the page already shown.
-    for (int index : {1, 1, 2, 0, 0, 2, 1}) {
+    for (int index : {1, 1, 2, 0, 0, 2, 3, 3, 1}) {
         QTest::mouseClick(w.nav_buttons[index], Qt::LeftButton);
         QCOMPARE(w.content_stack->currentIndex(), index);
         QCOMPARE(checked_count(w), 1);

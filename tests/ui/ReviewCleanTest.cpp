@@ -1,6 +1,7 @@
 // From a result row to the clean: what the user unticks in a category's
 // list stays on the disk, everything else goes and is named in the journal.
 #include "CleanPageFixture.h"
+#include "ReviewHelpers.h"
 #include "ReviewDialog.h"
 #include "ReviewRowDelegate.h"
 
@@ -14,57 +15,11 @@
 #include <filesystem>
 
 using namespace clean_page_testing;
+using namespace review_helpers;
 
 namespace {
 
 const std::string kTemp = "C:\\Users\\me\\AppData\\Local\\Temp";
-
-QListWidgetItem* row_of(QListWidget* list, const QString& key)
-{
-    for (int i = 0; i < list->count(); ++i) {
-        if (list->item(i)->data(ReviewRowDelegate::kKeyRole).toString() == key)
-            return list->item(i);
-    }
-    return nullptr;
-}
-
-// Runs `act` on the review dialog as soon as it is open (it is modal: the
-// click that opens it returns only when it has closed).
-void when_review_opens(const std::function<void(ReviewDialog&)>& act)
-{
-    auto* poll = new QTimer();
-    poll->setInterval(5);
-    QObject::connect(poll, &QTimer::timeout, [poll, act] {
-        auto* dialog = qobject_cast<ReviewDialog*>(QApplication::activeModalWidget());
-        if (!dialog)
-            return;
-        poll->stop();
-        poll->deleteLater();
-        act(*dialog);
-        // A failed check inside `act` returns early: never leave the test
-        // hanging on an open dialog.
-        if (dialog->isVisible())
-            dialog->reject();
-    });
-    poll->start();
-}
-
-// The clean page on screen, one category ticked, and its scan done.
-bool scan_only(Fixture& f, const std::string& key)
-{
-    f.show_clean_page();
-    f.tick_only({key});
-    return f.scan_and_wait();
-}
-
-int row_with_path(const ReviewItemModel& model, const QString& path)
-{
-    for (int r = 0; r < model.rowCount(); ++r) {
-        if (model.path_at(r) == path)
-            return r;
-    }
-    return -1;
-}
 
 }  // namespace
 
@@ -79,25 +34,6 @@ private slots:
     void a_file_kept_in_one_review_is_kept_by_every_category();
     void a_kept_item_gone_since_the_scan_is_said_in_the_log();
 };
-
-// Opens the review of `key` from its result row and runs `act` on it.
-void review(Fixture& f, const QString& key, const std::function<void(ReviewDialog&)>& act)
-{
-    MainWindow& w = f.w();
-    QListWidgetItem* row = row_of(w.result_list, key);
-    QVERIFY(row);
-    when_review_opens(act);
-    const QRect button = ReviewRowDelegate::button_rect(w.result_list->visualItemRect(row));
-    QTest::mouseClick(w.result_list->viewport(), Qt::LeftButton, {}, button.center());
-}
-
-void untick(ReviewDialog& dialog, const std::string& path)
-{
-    ReviewItemModel& model = *dialog.model();
-    const int r = row_with_path(model, QString::fromStdString(path));
-    QVERIFY2(r >= 0, path.c_str());
-    QVERIFY(model.setData(model.index(r, ReviewItemModel::kName), Qt::Unchecked, Qt::CheckStateRole));
-}
 
 void ReviewCleanTest::unticked_items_survive_the_clean_and_the_rest_is_journaled()
 {
@@ -229,7 +165,16 @@ void ReviewCleanTest::open_folder_shows_the_current_item_or_says_why_not()
         QTest::mouseClick(dialog.open_folder_button(), Qt::LeftButton);
         QTRY_COMPARE(f.boxes.seen.size(), 1);
         QCOMPARE(f.boxes.seen[0].title, QStringLiteral("提示"));
-        QVERIFY2(f.boxes.seen[0].text.startsWith(QStringLiteral("无法打开所在文件夹: ")), qPrintable(f.boxes.seen[0].text));
+        // In the user's words, with the folder as Windows names it; not the system's English.
+        const QString folder = QString::fromStdString(kTemp + "\\sub");
+        QCOMPARE(f.boxes.seen[0].text, QStringLiteral("无法打开所在文件夹 ") + folder +
+                                           QStringLiteral("：系统中没有可以打开它的程序，或该程序无法启动（错误代码 2）。"));
+        // A folder that went since the scan is said to be gone.
+        f.platform.show_in_folder_fails = false;
+        std::filesystem::remove_all(f.tree.native(Fixture::relative(kTemp + "\\sub")));
+        QTest::mouseClick(dialog.open_folder_button(), Qt::LeftButton);
+        QTRY_COMPARE(f.boxes.seen.size(), 2);
+        QCOMPARE(f.boxes.seen[1].text, QStringLiteral("无法打开所在文件夹 ") + folder + QStringLiteral("：它已不存在。"));
         dialog.reject();
     });
     // Enter on the current row opens it, as a double-click does.

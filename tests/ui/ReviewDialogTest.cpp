@@ -1,10 +1,14 @@
 // The review of a category's items: the table, its order, its filter, the
 // ticks and their totals, drawn offscreen.
 #include "ReviewDialog.h"
+#include "WallClock.h"
 
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTableView>
 #include <QtTest>
 
@@ -55,6 +59,11 @@ private slots:
     void a_sort_keeps_the_current_item();
     void long_names_that_differ_late_sort_by_their_whole_name();
     void enter_keeps_the_ticks_and_filters_in_the_filter_box();
+    void space_ticks_or_unticks_every_selected_row();
+    void the_sorted_column_says_so_in_its_header();
+    void the_folder_column_keeps_the_end_of_the_path_in_view();
+    void a_ticked_row_shows_its_tick_when_selected();
+    void the_bins_list_says_when_and_what_was_deleted();
 };
 
 void ReviewDialogTest::cleanup()
@@ -250,6 +259,137 @@ void ReviewDialogTest::enter_keeps_the_ticks_and_filters_in_the_filter_box()
     QVERIFY(!dialog.isVisible());
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QCOMPARE(dialog.ticks().unticked_paths(), (std::vector<std::string>{"C:\\Temp\\beta.tmp"}));
+}
+
+namespace {
+
+QList<bool> ticked(const ReviewItemModel& model)
+{
+    QList<bool> out;
+    for (int r = 0; r < model.rowCount(); ++r)
+        out << (model.index(r, ReviewItemModel::kName).data(Qt::CheckStateRole).toInt() == Qt::Checked);
+    return out;
+}
+
+}  // namespace
+
+void ReviewDialogTest::space_ticks_or_unticks_every_selected_row()
+{
+    ReviewDialog dialog(QStringLiteral("临时文件"), ItemTicks(items()), ReviewItemModel::Ticking::free, false);
+    dialog.show();
+    QTableView* view = dialog.view();
+    ReviewItemModel& model = *dialog.model();
+    // Rows 0, 2 and 3 selected, the current one in a column without a tick.
+    view->setCurrentIndex(model.index(2, ReviewItemModel::kFolder));
+    QItemSelection rows;
+    for (int r : {0, 2, 3})
+        rows.select(model.index(r, 0), model.index(r, ReviewItemModel::kColumnCount - 1));
+    view->selectionModel()->select(rows, QItemSelectionModel::ClearAndSelect);
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_Space);
+    QCOMPARE(ticked(model), (QList<bool>{false, true, false, false, true}));
+    QCOMPARE(dialog.ticks().ticked_count(), std::size_t(2));
+    QTest::keyClick(view, Qt::Key_Space);
+    QCOMPARE(ticked(model), (QList<bool>{true, true, true, true, true}));
+    // A mixed selection takes the state the current row did not have.
+    QVERIFY(model.setData(model.index(0, ReviewItemModel::kName), Qt::Unchecked, Qt::CheckStateRole));
+    QTest::keyClick(view, Qt::Key_Space);  // the current row (2) was ticked
+    QCOMPARE(ticked(model), (QList<bool>{false, true, false, false, true}));
+    QVERIFY(dialog.summary_label()->text().startsWith(QStringLiteral("已勾选 2 个文件")));
+}
+
+void ReviewDialogTest::the_sorted_column_says_so_in_its_header()
+{
+    ReviewDialog dialog(QStringLiteral("临时文件"), ItemTicks(items()), ReviewItemModel::Ticking::free, false);
+    dialog.show();
+    const ReviewItemModel& model = *dialog.model();
+    const auto title = [&](int section) { return model.headerData(section, Qt::Horizontal, Qt::DisplayRole).toString(); };
+    QCOMPARE(title(ReviewItemModel::kSize), QStringLiteral("大小"));
+    dialog.view()->sortByColumn(ReviewItemModel::kSize, Qt::DescendingOrder);
+    QCOMPARE(title(ReviewItemModel::kSize), QStringLiteral("大小 ▼"));
+    QCOMPARE(title(ReviewItemModel::kName), QStringLiteral("名称"));
+    dialog.view()->sortByColumn(ReviewItemModel::kName, Qt::AscendingOrder);
+    QCOMPARE(title(ReviewItemModel::kName), QStringLiteral("名称 ▲"));
+    QCOMPARE(title(ReviewItemModel::kSize), QStringLiteral("大小"));
+}
+
+void ReviewDialogTest::the_folder_column_keeps_the_end_of_the_path_in_view()
+{
+    // Two folders that differ only at their start: shown from their end,
+    // in a column too narrow for them, they look the same.
+    const std::string tail = "\\AppData\\Local\\Packages\\Microsoft.Windows.Search\\LocalState\\Cache";
+    auto store = std::make_shared<ScanItemStore>();
+    store->add({"C:\\Users\\anna" + tail + "\\a.bin", 1, std::nullopt, false});
+    store->add({"C:\\Users\\bert" + tail + "\\a.bin", 1, std::nullopt, false});
+    store->finish();
+    ReviewDialog dialog(QStringLiteral("临时文件"), ItemTicks(store), ReviewItemModel::Ticking::free, false);
+    dialog.view()->setAlternatingRowColors(false);
+    dialog.view()->horizontalHeader()->resizeSection(ReviewItemModel::kFolder, 180);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    const ReviewItemModel& model = *dialog.model();
+    const auto cell = [&](int row) {
+        return dialog.view()->viewport()->grab(dialog.view()->visualRect(model.index(row, ReviewItemModel::kFolder))).toImage();
+    };
+    QCOMPARE(cell(0), cell(1));
+    // The whole path, as a tip.
+    QCOMPARE(model.index(1, ReviewItemModel::kFolder).data(Qt::ToolTipRole).toString(),
+             QString::fromStdString("C:\\Users\\bert" + tail + "\\a.bin"));
+}
+
+void ReviewDialogTest::a_ticked_row_shows_its_tick_when_selected()
+{
+    ReviewDialog dialog(QStringLiteral("临时文件"), ItemTicks(items()), ReviewItemModel::Ticking::free, false);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QTableView* view = dialog.view();
+    const QModelIndex first = dialog.model()->index(0, ReviewItemModel::kName);
+    view->selectRow(0);
+    QTest::qWait(20);
+    // The indicator's box on the selected row holds dark pixels: the tick.
+    QStyleOptionViewItem option;
+    option.initFrom(view);
+    option.rect = view->visualRect(first);
+    option.features |= QStyleOptionViewItem::HasCheckIndicator;
+    option.checkState = Qt::Checked;
+    const QRect box = view->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, view);
+    QVERIFY(!box.isEmpty());
+    const QImage shot = view->viewport()->grab(box).toImage();
+    int dark = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            dark += qGray(shot.pixel(x, y)) < 0x30 ? 1 : 0;
+    QVERIFY2(dark >= 3, qPrintable(QString::number(dark)));
+    // Unticked, the box is empty of it.
+    QVERIFY(dialog.model()->setData(first, Qt::Unchecked, Qt::CheckStateRole));
+    QTest::qWait(20);
+    const QImage empty = view->viewport()->grab(box).toImage();
+    QVERIFY(empty != shot);
+}
+
+void ReviewDialogTest::the_bins_list_says_when_and_what_was_deleted()
+{
+    auto store = std::make_shared<ScanItemStore>();
+    ScanItem file{"C:\\Users\\me\\Documents\\old.docx", 3 * KiB, std::nullopt, false};
+    file.deleted = FileTime{1'700'000'000, 0};
+    ScanItem folder{"C:\\Users\\me\\Pictures\\trip", 2 * MiB, std::nullopt, true};
+    folder.deleted = FileTime{1'710'000'000, 0};
+    store->add(file);
+    store->add(folder);
+    store->finish();
+    ReviewDialog dialog(QStringLiteral("回收站"), ItemTicks(store), ReviewItemModel::Ticking::whole_only, false);
+    QVERIFY(dialog.view()->isColumnHidden(ReviewItemModel::kKind));  // no other list needs it
+    dialog.set_bin_listing(true);
+    dialog.show();
+    const ReviewItemModel& model = *dialog.model();
+    QVERIFY(!dialog.view()->isColumnHidden(ReviewItemModel::kKind));
+    QCOMPARE(model.headerData(ReviewItemModel::kModified, Qt::Horizontal, Qt::DisplayRole).toString(),
+             QStringLiteral("删除时间"));
+    QCOMPARE(column(model, ReviewItemModel::kKind), QStringList({QStringLiteral("文件"), QStringLiteral("文件夹")}));
+    // A folder in the bin has the size of its tree; the time is when it went.
+    QCOMPARE(model.index(1, ReviewItemModel::kSize).data().toString(), QStringLiteral("2.00 MB"));
+    QCOMPARE(model.index(1, ReviewItemModel::kModified).data().toString(),
+             QString::fromStdString(*WallClock::format_local(FileTime{1'710'000'000, 0})));
 }
 
 QTEST_MAIN(ReviewDialogTest)

@@ -92,11 +92,15 @@ void ScanCleanControllerTest::scan_then_clean_answered_no_then_yes()
                                  "📥 下载文件夹(30天前): 1.00 MB (1 个文件)", "📋 Windows日志: 1.00 MB (1 个文件)",
                                  "🌐 浏览器缓存: 3.00 MB (1 个文件)"})
         QVERIFY2(items.contains(QString(expected)), expected);
-    const QString total = QString::fromStdString(format_size(w.scan_results.total_size_mb()));
-    QCOMPARE(items.last(), QString("总计: %1 (%2 个文件)").arg(total).arg(w.scan_results.total_count()));
+    // The rows add up to 19 MB in 13 files, but the two temporary files are
+    // also the software caches' and two of the 1 MiB files are the
+    // duplicates' copies: each file once, 16 MB in 10.
+    QCOMPARE(items.last(), QString("总计: 16.00 MB (10 个文件)"));
     QCOMPARE(w.scan_results.size(), std::size_t(13));  // every ticked category, large files not among them
+    // What a clean would remove: no duplicate copy is chosen yet.
+    const QString total = QStringLiteral("15.00 MB");
     QCOMPARE(w.total_size_label->text(), "可清理: " + total);
-    QCOMPARE(w.file_count_label->text(), QString("文件数: %1").arg(w.scan_results.total_count()));
+    QCOMPARE(w.file_count_label->text(), QString("文件数: 9"));
     QCOMPARE(w.status_label->text(), "扫描完成，发现 " + total + " 可清理空间");
     QCOMPARE(w.progress_bar->value(), 100);
     QCOMPARE(w.progress_percent->text(), QString("100%"));
@@ -201,7 +205,10 @@ void ScanCleanControllerTest::large_files_are_listed_but_never_cleaned()
     QCOMPARE(text.last(), QString("  ... 还有 15 个文件"));
     QCOMPARE(w.result_list->count(), 2);
     QCOMPARE(w.result_list->item(0)->foreground().color().name(), QString("#ef4444"));
-    QVERIFY(w.status_label->text().endsWith("可清理，包含大型文件请谨慎处理"));
+    // Nothing a clean could remove: the large files are only listed, and the status says so.
+    QCOMPARE(w.status_label->text(), QStringLiteral("发现 0.00 MB 可清理，包含大型文件请谨慎处理（大型文件仅列出供查看，不会被清理）"));
+    QCOMPARE(w.total_size_label->text(), QStringLiteral("可清理: 0.00 MB"));
+    QCOMPARE(w.file_count_label->text(), QStringLiteral("文件数: 0"));
     // The worker's large-file progress reached the live log on the way.
     QVERIFY(live_lines(w).filter(QRegularExpression("^发现 30 个大型文件，共 \\d+ MB$")).size() == 1);
 
@@ -344,7 +351,7 @@ void ScanCleanControllerTest::closing_waits_for_a_scan_and_refuses_during_a_clea
     MainWindow& w = f.w();
     f.show_clean_page();
 
-    // A clean is never interrupted: the window stays.
+    // A clean is never torn down by closing: the window stays.
     QVERIFY(f.scan_and_wait());
     f.hold_at("C:\\Windows\\Prefetch");
     f.boxes.answers << QMessageBox::Yes;
@@ -354,9 +361,6 @@ void ScanCleanControllerTest::closing_waits_for_a_scan_and_refuses_during_a_clea
     QVERIFY(w.isVisible());
     QCOMPARE(f.toast_text(), QString("正在清理，请等待清理完成后再关闭窗口"));
     QCOMPARE(f.toast_icon(), kWarningIcon);
-    const QString cleaning = w.status_label->text();
-    w.cancel_scan();  // without effect on a clean
-    QCOMPARE(w.status_label->text(), cleaning);
     f.gate.open();
     QTRY_COMPARE_WITH_TIMEOUT(w.status_label->text(), QString("清理完成"), kWorkerTimeout);
     QVERIFY(!f.exists("C:\\Windows\\Prefetch\\A.pf"));

@@ -30,8 +30,8 @@ private slots:
     void button_looks_data();
     void button_looks();
     void unknown_look_is_primary_but_keeps_its_name();
-    void only_primary_looks_different_when_disabled_data();
-    void only_primary_looks_different_when_disabled();
+    void every_look_is_greyed_when_disabled_data();
+    void every_look_is_greyed_when_disabled();
     void pointer_rounds_the_corners_data();
     void pointer_rounds_the_corners();
     void glow_card_is_known_to_qt_by_its_own_name();
@@ -105,7 +105,16 @@ void WidgetsTest::button_looks()
 
     const bool primary = type == "primary";
     QCOMPARE(rules.contains("QPushButton:pressed"), primary);
-    QCOMPARE(rules.contains("QPushButton:disabled"), primary);
+    // Every look greys out when disabled: an idle "停止" must not look ready.
+    QVERIFY(rules.contains("QPushButton:disabled"));
+    if (!primary) {
+        const auto disabled = rules["QPushButton:disabled"];
+        QCOMPARE(disabled["color"], QString("#444444"));
+        QCOMPARE(disabled["border-color"], QString("#333333"));
+        QCOMPARE(disabled["background"], QString("transparent"));
+        const QString sheet = button.styleSheet();
+        QVERIFY(sheet.indexOf(":hover") < sheet.indexOf(":disabled"));
+    }
     if (primary) {
         QCOMPARE(rules["QPushButton:pressed"]["background"],
                  QString("qlineargradient(x1: 0, y1: 0, x2: 1, y2: 0, stop: 0 #00dd77, stop: 1 #00bb55)"));
@@ -135,20 +144,20 @@ void WidgetsTest::unknown_look_is_primary_but_keeps_its_name()
     QVERIFY2(close_to(surface, QColor("#1a1a1a")), qPrintable(surface.name()));
 }
 
-void WidgetsTest::only_primary_looks_different_when_disabled_data()
+void WidgetsTest::every_look_is_greyed_when_disabled_data()
 {
     QTest::addColumn<QString>("type");
-    QTest::addColumn<bool>("changes");
-    QTest::newRow("primary") << "primary" << true;
-    QTest::newRow("secondary") << "secondary" << false;
-    QTest::newRow("danger") << "danger" << false;
-    QTest::newRow("ghost") << "ghost" << false;
+    QTest::addColumn<QString>("border");  // the colour of the disabled button's edge
+    QTest::newRow("primary") << "primary" << "";
+    QTest::newRow("secondary") << "secondary" << "#333333";
+    QTest::newRow("danger") << "danger" << "#333333";
+    QTest::newRow("ghost") << "ghost" << "#333333";
 }
 
-void WidgetsTest::only_primary_looks_different_when_disabled()
+void WidgetsTest::every_look_is_greyed_when_disabled()
 {
     QFETCH(QString, type);
-    QFETCH(bool, changes);
+    QFETCH(QString, border);
     QWidget host;
     host.setStyleSheet("background-color: #050505;");
     host.resize(220, 80);
@@ -157,9 +166,14 @@ void WidgetsTest::only_primary_looks_different_when_disabled()
     enabled->setGeometry(0, 0, 200, 70);
     disabled->setGeometry(0, 0, 200, 70);
     disabled->setEnabled(false);
-    QCOMPARE(enabled->grab().toImage() != disabled->grab().toImage(), changes);
-    if (changes)
+    QVERIFY(enabled->grab().toImage() != disabled->grab().toImage());
+    if (border.isEmpty()) {
         QVERIFY(close_to(centre_pixel(*disabled), QColor("#1a1a1a")));
+    } else {
+        // Half-way down the left edge: the border, grey now.
+        const QColor edge = disabled->grab().toImage().pixelColor(0, 35);
+        QVERIFY2(close_to(edge, QColor(border), 24), qPrintable(edge.name()));
+    }
 }
 
 void WidgetsTest::pointer_rounds_the_corners_data()

@@ -2,6 +2,7 @@
 
 #include "DataDirPlatform.h"
 #include "MainWindow.h"
+#include "ScreenArea.h"
 
 #include <QLabel>
 #include <QTemporaryDir>
@@ -52,6 +53,8 @@ struct Fixture {
         if (set_up)
             set_up(platform);
         use.emplace(platform);
+        // The offscreen screen is 800 x 600: the window would be fitted to it.
+        sorvane::ScreenArea::set_override(QRect(0, 0, 2560, 1600));
         window = std::make_unique<sorvane::MainWindow>();
     }
 

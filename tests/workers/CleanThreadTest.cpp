@@ -84,15 +84,22 @@ private slots:
         tree.reset();
     }
 
-    void duplicate_clean_moves_exactly_the_chosen_copies()
+    // Three copies of one file in the home, as a scan found them, none chosen.
+    DuplicateSelection three_copies_scanned()
     {
         for (const char* dir : {"a", "b", "c"})
             tree->write_file(std::string("C/Users/me/") + dir + "/x.bin", 3000);
         DiskCleaner scanner(*platform);
         const ScanResult scanned = scanner.scan_duplicate_files("C:\\");
-        QVERIFY(scanned.ok());
-        QCOMPARE(int(scanned->duplicate_groups.size()), 1);
-        DuplicateSelection selection(scanned->duplicate_groups);
+        if (!scanned.ok() || scanned->duplicate_groups.size() != 1)
+            return {};
+        return DuplicateSelection(scanned->duplicate_groups);
+    }
+
+    void duplicate_clean_moves_exactly_the_chosen_copies()
+    {
+        DuplicateSelection selection = three_copies_scanned();
+        QCOMPARE(int(selection.groups().size()), 1);
         {
             CleanThread worker({"duplicate_files"}, "C:\\");
             worker.set_duplicate_selection(selection);
@@ -119,6 +126,29 @@ private slots:
         }
     }
 
+    // A chosen copy that changed since the scan stays, and the journal says
+    // so with the reason, beside the copy that did go.
+    void duplicate_clean_journals_each_copy_it_left()
+    {
+        DuplicateSelection selection = three_copies_scanned();
+        QCOMPARE(int(selection.groups().size()), 1);
+        QVERIFY(selection.set_chosen(0, 1, true));
+        QVERIFY(selection.set_chosen(0, 2, true));
+        tree->write_file("C/Users/me/c/x.bin", 2999);
+        CleanThread worker({"duplicate_files"}, "C:\\");
+        worker.set_duplicate_selection(selection);
+        WorkerRecorder rec;
+        run_to_end(worker, rec);
+        QVERIFY(!tree->exists("C/Users/me/b/x.bin"));
+        QVERIFY(tree->exists("C/Users/me/c/x.bin"));
+        const QStringList lines = journal_lines();
+        QVERIFY2(lines.contains(QStringLiteral("[移至回收站] 文件 3000 字节 | C:\\Users\\me\\b\\x.bin")),
+                 qPrintable(lines.join('\n')));
+        QVERIFY2(lines.contains(QStringLiteral("[跳过] C:\\Users\\me\\c\\x.bin | 文件已不存在或已改变")),
+                 qPrintable(lines.join('\n')));
+        QVERIFY(lines.contains(QStringLiteral("[小计] \U0001F4C4 重复文件查找: 删除 1 个文件，0.00 MB (3000 字节)，失败 0 个，跳过 1 个")));
+    }
+
     void full_sequence_and_files_gone()
     {
         tree->write_file("C/Windows/Prefetch/A.pf", MiB);
@@ -130,10 +160,11 @@ private slots:
         const QStringList expected = {
             QStringLiteral("log [系统] 开始清理任务，目标磁盘: C:\\"),
             QStringLiteral("log [系统] 共 2 个清理项目"),
-            QStringLiteral("progress 50 正在清理: ") + kPrefetch,
+            // Each start says how much of the clean is done before it.
+            QStringLiteral("progress 0 正在清理: ") + kPrefetch,
             QStringLiteral("log [清理] [1/2] 正在清理 ") + kPrefetch + "...",
             QStringLiteral("log [完成] ") + kPrefetch + QStringLiteral(": 清理 2 个文件，释放 2.00 MB (耗时 Ts)"),
-            QStringLiteral("progress 100 正在清理: ") + kEmptyFolders,
+            QStringLiteral("progress 50 正在清理: ") + kEmptyFolders,
             QStringLiteral("log [清理] [2/2] 正在清理 ") + kEmptyFolders + "...",
             QStringLiteral("log [完成] ") + kEmptyFolders + QStringLiteral(": 清理 0 个文件夹，释放 0.00 MB，失败 0 个 (耗时 Ts)"),
             QStringLiteral("log [系统] 清理完成! 总计清理 2 个文件，释放 2.00 MB"),
@@ -158,8 +189,8 @@ private slots:
         QCOMPARE(ev.value(0), QStringLiteral("log [系统] 开始清理任务，目标磁盘: C:\\"));  // the engine's drive
         QVERIFY2(ev.value(4).startsWith("log [错误] " + failure_prefix), qPrintable(ev.value(4)));
         QVERIFY(ev.value(4).contains("C:\\Windows\\Prefetch"));
-        QCOMPARE(ev.value(5), "progress 50 " + ev.value(4).mid(QStringLiteral("log [错误] ").size()));
-        QCOMPARE(ev.value(6), QStringLiteral("progress 100 正在清理: ") + kRecycleBin);
+        QCOMPARE(ev.value(5), "progress 0 " + ev.value(4).mid(QStringLiteral("log [错误] ").size()));
+        QCOMPARE(ev.value(6), QStringLiteral("progress 50 正在清理: ") + kRecycleBin);
         QCOMPARE(ev.value(8), QStringLiteral("log [完成] ") + kRecycleBin + QStringLiteral(": 清理 1 个文件，释放 3.00 MB (耗时 Ts)"));
         QCOMPARE(ev.value(9), QStringLiteral("log [系统] 清理完成! 总计清理 1 个文件，释放 3.00 MB"));
         QCOMPARE(ev.last(), QStringLiteral("clean_finished 1"));
@@ -180,7 +211,7 @@ private slots:
         const QStringList ev = rec.normalized();
         const QString failure = QStringLiteral("清理 ") + kRecycleBin + QStringLiteral(" 失败: unknown error");
         QCOMPARE(ev.value(4), QStringLiteral("log [错误] ") + failure);
-        QCOMPARE(ev.value(5), QStringLiteral("progress 50 ") + failure);
+        QCOMPARE(ev.value(5), QStringLiteral("progress 0 ") + failure);
         QVERIFY2(ev.value(8).startsWith(QStringLiteral("log [完成] ") + kPrefetch), qPrintable(ev.value(8)));
         QCOMPARE(ev.last(), QStringLiteral("clean_finished 1"));
         QVERIFY(!tree->exists("C/Windows/Prefetch/A.pf"));  // the next category was still cleaned
@@ -311,12 +342,13 @@ private slots:
         QVERIFY(!tree->exists("C/Users/me/AppData/Local/Microsoft/Edge/User Data/Default/Cache"));
     }
 
-    void single_item_reports_100_at_its_start()
+    void single_item_reports_0_at_its_start()
     {
+        // The bar shows what is done; a category that removes nothing says nothing more.
         CleanThread worker({"large_files"}, "C:\\");
         WorkerRecorder rec;
         run_to_end(worker, rec);
-        QCOMPARE(rec.events.value(2), QStringLiteral("progress 100 正在清理: 📊 大型文件扫描"));
+        QCOMPARE(rec.events.value(2), QStringLiteral("progress 0 正在清理: 📊 大型文件扫描"));
         QCOMPARE(rec.events.last(), QStringLiteral("clean_finished 1"));
         QCOMPARE(rec.matching("progress ").size(), 1);
     }

@@ -220,6 +220,28 @@ private slots:
         QCOMPARE(r->count, qint64(25));
         QCOMPARE(int(r->files.size()), 25);
         QCOMPARE(QString::fromStdString(r->files.front().drive), QStringLiteral("C:\\"));
+        // Said once, before the finds: how the drive was read.
+        QCOMPARE(rec.matching("log [扫描] 大型文件"),
+                 QStringList{QStringLiteral("log [扫描] 大型文件: C:\\ 逐个文件夹读取（未用主文件表: the drive is a "
+                                            "folder of another drive）")});
+        QVERIFY(rec.events.indexOf(rec.matching("log [扫描] 大型文件").first()) <
+                rec.events.indexOf(rec.matching("log [扫描] 已发现").first()));
+    }
+
+    void large_files_from_the_drives_table()
+    {
+        for (int i = 0; i < 12; ++i)
+            tree->write_file("C/Users/me/big/f" + std::to_string(i) + ".bin", 101 * MiB);
+        platform->whole_drive_from_disk = true;
+        ScanThread worker({"large_files"}, "C:\\");
+        WorkerRecorder rec;
+        run_to_end(worker, rec);
+        QCOMPARE(rec.matching("log [扫描] 大型文件"),
+                 QStringList{QStringLiteral("log [扫描] 大型文件: C:\\ 由主文件表读取")});
+        QCOMPARE(rec.matching("found "), QStringList{"found 10 1010.0"});
+        const CategoryResult* r = rec.last_result.find("large_files");
+        QVERIFY(r);
+        QCOMPARE(r->count, qint64(12));
     }
 
     void duplicate_groups_reach_the_window()

@@ -8,16 +8,20 @@
 //   sorvane-screenshots OUTPUT_DIR
 //
 // Writes dashboard.png, main-window.png, clean-page.png, review.png,
-// clean-confirm.png and about.png into OUTPUT_DIR; exits non-zero, naming the step, when one
+// clean-confirm.png, about.png and space-map.png into OUTPUT_DIR; exits non-zero, naming the step, when one
 // cannot be taken.
 #include "AnimatedButton.h"
 #include "MainWindow.h"
+#include "ScreenArea.h"
 #include "QtTranslation.h"
 #include "ReviewDialog.h"
 #include "ReviewRowDelegate.h"
 #include "ScanThread.h"
+#include "SpaceMapPage.h"
+#include "SpaceMapTree.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -237,6 +241,33 @@ bool about_page(MainWindow& window, const QDir& out)
     return save(window, out, QStringLiteral("about.png"));
 }
 
+// The space map of C: after its scan, with the cleanable places marked and
+// the largest file selected.
+bool space_map(MainWindow& window, const QDir& out)
+{
+    window.nav_buttons[3]->click();
+    sorvane::SpaceMapPage& page = *window.space_map_page;
+    auto* combo = page.drive_combo();
+    const int c = combo->findData(QStringLiteral("C:\\"));
+    if (c < 0)
+        return fail("the space map offers no C:");
+    combo->setCurrentIndex(c);
+    page.scan_button()->click();
+    if (!wait_for([&] { return page.tree() && !page.busy() && page.frame(); }, 60000))
+        return fail("the space map's scan of C: did not end in a map");
+    page.mark_box()->setChecked(true);
+    if (!wait_for([&] { return page.frame() && page.frame()->cleanable_counted; }, 30000))
+        return fail("the cleanable places were not marked");
+    // The largest file of the drive, found by going down the largest entries.
+    const sorvane::SpaceMapTree& tree = *page.tree();
+    sorvane::TreemapSource::Entry e = tree.root();
+    while (tree.child_count(e) > 0)
+        e = tree.child(e, 0);
+    page.select(e);
+    pause(3500);  // the scan's toast goes
+    return save(window, out, QStringLiteral("space-map.png"));
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -258,10 +289,13 @@ int main(int argc, char** argv)
         return 1;
     }
 
+    // Pictures of the window at the size it is made for, not fitted to the
+    // offscreen screen (800 x 600).
+    sorvane::ScreenArea::set_override(QRect(0, 0, 2560, 1600));
     MainWindow window;
     window.show();
     const bool ok = dashboard_and_card_press(window, out) && scan_of_c(window, out) && review(window, out) &&
                     confirmation(window, out) &&
-                    about_page(window, out);
+                    about_page(window, out) && space_map(window, out);
     return ok ? 0 : 1;
 }

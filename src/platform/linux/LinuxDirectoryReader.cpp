@@ -11,6 +11,7 @@
 #include <optional>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 #include <utility>
 
@@ -41,7 +42,10 @@ bool is_dot_or_dotdot(const char* n)
     return n[0] == '.' && (n[1] == '\0' || (n[1] == '.' && n[2] == '\0'));
 }
 
-constexpr unsigned kDetailFields = STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_MTIME;
+// The blocks, the inode and the link count come with the same call: the
+// room a file takes and whether its other names lie elsewhere cost nothing more.
+constexpr unsigned kDetailFields =
+    STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_MTIME | STATX_BLOCKS | STATX_INO | STATX_NLINK;
 constexpr int kNoFollow = AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT | AT_STATX_SYNC_AS_STAT;
 
 void fill_details(DirEntry& entry, const struct statx& stx)
@@ -52,6 +56,17 @@ void fill_details(DirEntry& entry, const struct statx& stx)
     entry.mtime = FileTime{static_cast<std::int64_t>(stx.stx_mtime.tv_sec),
                            static_cast<std::int32_t>(stx.stx_mtime.tv_nsec)};
     entry.read_only = (stx.stx_mode & S_IWUSR) == 0;
+    // 512-byte units whatever the file system's block size.
+    if (stx.stx_mask & STATX_BLOCKS)
+        entry.allocated = stx.stx_blocks * 512u;
+    if (stx.stx_mask & STATX_INO) {
+        // The same device number as stat()'s st_dev, which open files report.
+        entry.identity_known = true;
+        entry.identity.volume = static_cast<std::uint64_t>(makedev(stx.stx_dev_major, stx.stx_dev_minor));
+        entry.identity.id_low = stx.stx_ino;
+    }
+    if (stx.stx_mask & STATX_NLINK)
+        entry.links = stx.stx_nlink;
 }
 
 // Where the listed directory itself lies, for telling a mount point below it.
@@ -154,9 +169,14 @@ Result<std::vector<DirEntry>> LinuxDirectoryReader::list(int dir_fd, const std::
                     // The entry may have been replaced since it was listed: the
                     // call made on it now decides.
                     entry.type = linux_fs::entry_type_of(stx.stx_mode);
-                    if (entry.type == EntryType::Directory &&
-                        (!know_self() || is_mount_point(stx, self) || leaves.count(entry.name)))
-                        entry.type = EntryType::Other;
+                    if (entry.type == EntryType::Directory) {
+                        if (!know_self()) {
+                            entry.type = EntryType::Other;
+                        } else if (is_mount_point(stx, self) || leaves.count(entry.name)) {
+                            entry.type = EntryType::Other;
+                            entry.mount_point = true;
+                        }
+                    }
                     if (with_details)
                         fill_details(entry, stx);
                 }

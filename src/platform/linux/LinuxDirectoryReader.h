@@ -26,7 +26,8 @@ public:
     // Lists the directory open as `dir_fd` (which stays the caller's), naming
     // it `shown_path` in errors. A directory that is a mount point of any
     // file system (a bind mount of this one included) comes out as Other,
-    // and so does one named in `leaves` (another drive's root). A read error
+    // and so does one named in `leaves` (another drive's root): both marked
+    // as mount points. A read error
     // at any point fails the whole listing: a listing cut short is no listing.
     Result<std::vector<DirEntry>> list(int dir_fd, const std::string& shown_path, bool with_details,
                                        const std::set<std::string>& leaves) const;

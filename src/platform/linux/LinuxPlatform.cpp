@@ -412,6 +412,11 @@ Result<std::string> LinuxPlatform::resolve_path(const std::string& path)
     return *windows;
 }
 
+std::optional<std::string> LinuxPlatform::windows_path_of(const std::string& host_path)
+{
+    return map_.to_windows(host_path);
+}
+
 bool LinuxPlatform::environment_variable_set(const std::string& name)
 {
     return std::getenv(name.c_str()) != nullptr;

@@ -497,7 +497,13 @@ RecycleBinListing LinuxTrash::list() const
             item.path = place_of((*files)->path + "/" + name);
             if (outcome.whole)
                 item.size = outcome.bytes;
-            item.original_path = original_of(info.get(), name, bin);
+            LinuxTrashInfo::Record record = record_of(info.get(), name, bin);
+            item.original_path = std::move(record.original_path);
+            item.deleted = record.deleted;
+            // Looked at itself: a link in the bin is an item, not the folder it names.
+            struct stat st {};
+            item.folder =
+                ::fstatat((*files)->fd.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
             listing.items.push_back(std::move(item));
         }
     }
@@ -508,6 +514,17 @@ std::string LinuxTrash::place_of(const std::string& native) const
 {
     const auto windows = map_.to_windows(native);
     return windows ? *windows : native;
+}
+
+LinuxTrashInfo::Record LinuxTrash::record_of(int info_fd, const std::string& name, const Bin& bin) const
+{
+    if (info_fd < 0)
+        return {};
+    LinuxTrashInfo::Record record = LinuxTrashInfo::read(info_fd, name, bin.top);
+    // A place on no drive has no Windows name to show.
+    if (record.original_path)
+        record.original_path = map_.to_windows(*record.original_path);
+    return record;
 }
 
 std::optional<std::string> LinuxTrash::original_of(int info_fd, const std::string& name, const Bin& bin) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DriveMap.h"
+#include "LinuxTrashInfo.h"
 #include "NativeFd.h"
 #include "PlatformServices.h"
 
@@ -43,6 +44,9 @@ private:
     std::string place_of(const std::string& native) const;
     // Where the item named `name` in files/ was before it was deleted.
     std::optional<std::string> original_of(int info_fd, const std::string& name, const Bin& bin) const;
+    // The item's .trashinfo as the bin's reader shows it: where it was, in
+    // Windows form, and when it was deleted.
+    LinuxTrashInfo::Record record_of(int info_fd, const std::string& name, const Bin& bin) const;
 
     const DriveMap& map_;
 };

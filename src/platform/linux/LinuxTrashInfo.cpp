@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -93,7 +94,10 @@ std::optional<std::string> LinuxTrashInfo::percent_decoded(const std::string& te
     return out;
 }
 
-std::optional<std::string> LinuxTrashInfo::path_key(const std::string& text)
+namespace {
+
+// The value of `key` in the [Trash Info] group; nullopt when it is not there.
+std::optional<std::string> group_value(const std::string& text, const std::string& key)
 {
     bool in_group = false;
     std::size_t start = 0;
@@ -110,28 +114,91 @@ std::optional<std::string> LinuxTrashInfo::path_key(const std::string& text)
             continue;
         }
         const auto eq = line.find('=');
-        if (!in_group || eq == std::string::npos || trimmed(line.substr(0, eq)) != "Path")
+        if (!in_group || eq == std::string::npos || trimmed(line.substr(0, eq)) != key)
             continue;
-        const std::string value = trimmed(line.substr(eq + 1));
-        auto decoded = percent_decoded(value);
-        if (!decoded || decoded->empty() || has_dot_component(*decoded))
-            return std::nullopt;
-        return decoded;
+        return trimmed(line.substr(eq + 1));
     }
     return std::nullopt;
 }
 
+// "2024-03-05T14:30:00": each field its digits, each in its range.
+bool parse_number(const std::string& text, std::size_t at, std::size_t digits, int low, int high, int& out)
+{
+    if (at + digits > text.size())
+        return false;
+    int value = 0;
+    for (std::size_t i = at; i < at + digits; ++i) {
+        if (text[i] < '0' || text[i] > '9')
+            return false;
+        value = value * 10 + (text[i] - '0');
+    }
+    if (value < low || value > high)
+        return false;
+    out = value;
+    return true;
+}
+
+}  // namespace
+
+std::optional<std::string> LinuxTrashInfo::path_key(const std::string& text)
+{
+    const auto value = group_value(text, "Path");
+    if (!value)
+        return std::nullopt;
+    auto decoded = percent_decoded(*value);
+    if (!decoded || decoded->empty() || has_dot_component(*decoded))
+        return std::nullopt;
+    return decoded;
+}
+
+std::optional<FileTime> LinuxTrashInfo::deletion_date_key(const std::string& text)
+{
+    const auto value = group_value(text, "DeletionDate");
+    if (!value || value->size() != 19 || (*value)[4] != '-' || (*value)[7] != '-' || (*value)[10] != 'T' ||
+        (*value)[13] != ':' || (*value)[16] != ':')
+        return std::nullopt;
+    std::tm tm{};
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+    if (!parse_number(*value, 0, 4, 1970, 9999, year) || !parse_number(*value, 5, 2, 1, 12, month) ||
+        !parse_number(*value, 8, 2, 1, 31, day) || !parse_number(*value, 11, 2, 0, 23, hour) ||
+        !parse_number(*value, 14, 2, 0, 59, minute) || !parse_number(*value, 17, 2, 0, 60, second))
+        return std::nullopt;
+    tm.tm_year = year - 1900;
+    tm.tm_mon = month - 1;
+    tm.tm_mday = day;
+    tm.tm_hour = hour;
+    tm.tm_min = minute;
+    tm.tm_sec = second;
+    tm.tm_isdst = -1;  // the zone's own rule for that date
+    const int asked_day = tm.tm_mday;
+    const std::time_t moment = std::mktime(&tm);
+    // mktime moves a 31 February on to March: such a date is no date.
+    if (moment == static_cast<std::time_t>(-1) || tm.tm_mday != asked_day)
+        return std::nullopt;
+    return FileTime{static_cast<std::int64_t>(moment), 0};
+}
+
 std::optional<std::string> LinuxTrashInfo::original_path(int info_fd, const std::string& name, const std::string& top)
 {
+    return read(info_fd, name, top).original_path;
+}
+
+LinuxTrashInfo::Record LinuxTrashInfo::read(int info_fd, const std::string& name, const std::string& top)
+{
+    Record record;
     const auto text = read_small_regular(info_fd, name + ".trashinfo");
     if (!text)
-        return std::nullopt;
+        return record;
+    record.deleted = deletion_date_key(*text);
     auto path = path_key(*text);
-    if (!path || (*path)[0] == '/')
-        return path;
+    if (!path || (*path)[0] == '/') {
+        record.original_path = std::move(path);
+        return record;
+    }
     if (top.empty() || top[0] != '/')
-        return std::nullopt;
-    return (top == "/" ? std::string() : top) + "/" + *path;
+        return record;
+    record.original_path = (top == "/" ? std::string() : top) + "/" + *path;
+    return record;
 }
 
 }  // namespace sorvane

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FileTime.h"
+
 #include <optional>
 #include <string>
 
@@ -22,6 +24,20 @@ public:
     // nullopt when the file is missing, not a regular file, too big or
     // malformed.
     static std::optional<std::string> original_path(int info_fd, const std::string& name, const std::string& top);
+
+    // What a .trashinfo says of its item: where it was and when it was deleted.
+    struct Record {
+        std::optional<std::string> original_path;
+        std::optional<FileTime> deleted;
+    };
+    // Both, from one reading of the file (see original_path); each is
+    // nullopt on its own when the file does not give it soundly.
+    static Record read(int info_fd, const std::string& name, const std::string& top);
+
+    // The DeletionDate= of the [Trash Info] group ("2024-03-05T14:30:00",
+    // the local time of the moment of deletion) as that moment; nullopt
+    // when there is none or it is malformed.
+    static std::optional<FileTime> deletion_date_key(const std::string& text);
 
     // The decoded Path= of the [Trash Info] group of a .trashinfo text, as
     // the file gives it (absolute or relative); nullopt when there is none

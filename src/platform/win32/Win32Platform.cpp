@@ -7,7 +7,7 @@
 #include "Win32FileAttributes.h"
 #include "Win32FileTime.h"
 #include "Win32FindEntry.h"
-#include "Win32FindHandle.h"
+#include "Win32DirectoryRecords.h"
 #include "Win32Handle.h"
 #include "Win32Path.h"
 #include "Win32PinnedEntry.h"
@@ -16,9 +16,13 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
+#include <string_view>
+#include <vector>
 
 #include <windows.h>
 #include <knownfolders.h>
+#include <winioctl.h>
 #include <shellapi.h>
 #include <shlobj.h>
 
@@ -40,9 +44,37 @@ struct DispositionInfoEx {
     DWORD Flags;
 };
 
-bool is_dot_or_dotdot(const wchar_t* n)
+bool is_dot_or_dotdot(std::wstring_view n)
 {
-    return n[0] == L'.' && (n[1] == L'\0' || (n[1] == L'.' && n[2] == L'\0'));
+    return n == L"." || n == L"..";
+}
+
+// Whether a mount-point reparse point names a volume ("\??\Volume{...}\")
+// rather than a folder (a junction), read from the reparse data itself.
+bool leads_to_a_volume(const std::wstring& full_path)
+{
+    Win32Handle h(CreateFileW(full_path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!h.valid())
+        return false;
+    std::vector<std::uint64_t> buffer(MAXIMUM_REPARSE_DATA_BUFFER_SIZE / sizeof(std::uint64_t));
+    DWORD got = 0;
+    if (!DeviceIoControl(h.get(), FSCTL_GET_REPARSE_POINT, nullptr, 0, buffer.data(),
+                         static_cast<DWORD>(buffer.size() * sizeof(std::uint64_t)), &got, nullptr))
+        return false;
+    // Tag, length, reserved; then the mount point's substitute name's offset
+    // and length (bytes, from the path buffer at 16).
+    const auto* bytes = reinterpret_cast<const unsigned char*>(buffer.data());
+    if (got < 16)
+        return false;
+    std::uint16_t offset = 0, length = 0;
+    std::memcpy(&offset, bytes + 8, 2);
+    std::memcpy(&length, bytes + 10, 2);
+    if (std::size_t{16} + offset + length > got)
+        return false;
+    std::wstring name(length / sizeof(wchar_t), L'\0');
+    std::memcpy(name.data(), bytes + 16 + offset, name.size() * sizeof(wchar_t));
+    return name.rfind(L"\\??\\Volume{", 0) == 0;
 }
 
 // "C:\" for "C:", "c:\" or "C:\"; empty when `root` is no drive root.
@@ -362,28 +394,30 @@ Result<std::vector<DirEntry>> Win32Platform::list_directory(const std::string& p
     if (!(self.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
         return error_from_code(path, ERROR_DIRECTORY);
 
-    WIN32_FIND_DATAW data;
-    Win32FindHandle find(FindFirstFileExW(dir->search_pattern().c_str(), FindExInfoBasic, &data,
-                                          FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH));
+    // Listed through the handle just checked, never by the name again: what
+    // is listed is the folder that was pinned.
+    std::uint64_t volume = self.dwVolumeSerialNumber;
+    FILE_ID_INFO id{};
+    if (with_details && GetFileInformationByHandleEx(pin.get(), FileIdInfo, &id, sizeof id))
+        volume = id.VolumeSerialNumber;  // the same number an open file reports
     std::vector<DirEntry> entries;
-    if (!find.valid()) {
-        const DWORD err = GetLastError();
-        if (err == ERROR_FILE_NOT_FOUND || err == ERROR_NO_MORE_FILES)
-            return entries;  // an empty drive root has not even "." and ".."
-        return error_from_code(path, err);
-    }
-    do {
-        if (is_dot_or_dotdot(data.cFileName))
-            continue;
+    const Status read = read_directory_records(pin.get(), path, [&](const DirectoryRecord& r) {
+        if (is_dot_or_dotdot(r.name))
+            return;
         // A host name that holds a separator (Wine shows such Unix names) has
         // no Windows form: it cannot be opened again, so it is left out.
-        if (std::wcschr(data.cFileName, L'\\') || std::wcschr(data.cFileName, L'/'))
-            continue;
-        entries.push_back(dir_entry_of(data, with_details));
-    } while (FindNextFileW(find.get(), &data));
-    const DWORD err = GetLastError();
-    if (err != ERROR_NO_MORE_FILES)
-        return error_from_code(path, err);  // a listing cut short is no listing
+        if (r.name.find_first_of(L"\\/") != std::wstring_view::npos)
+            return;
+        DirEntry entry = dir_entry_of(r, with_details, volume);
+        // A junction and a folder another volume is mounted on carry the same
+        // tag; only the latter leads to another volume. Junctions are few.
+        if (entry.type == EntryType::Link && r.reparse_tag == IO_REPARSE_TAG_MOUNT_POINT &&
+            (r.attributes & FILE_ATTRIBUTE_DIRECTORY))
+            entry.mount_point = leads_to_a_volume(dir->full() + L"\\" + std::wstring(r.name));
+        entries.push_back(std::move(entry));
+    });
+    if (!read)
+        return read.error();
     return entries;
 }
 

@@ -119,6 +119,25 @@ Result<std::string> Win32Platform::resolve_path(const std::string& path)
     return to_utf8(resolved);
 }
 
+std::optional<std::string> Win32Platform::windows_path_of(const std::string& host_path)
+{
+    // A folder picker's "C:/Users/me": the same path with the system's
+    // separators. A share ("//server/x") or a relative path is on no drive.
+    std::string path = host_path;
+    for (char& c : path)
+        if (c == '/')
+            c = '\\';
+    const bool letter = path.size() >= 2 && ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
+    if (!letter || path[1] != ':' || (path.size() > 2 && path[2] != '\\'))
+        return std::nullopt;
+    path[0] = static_cast<char>(path[0] & ~0x20);
+    while (path.size() > 3 && path.back() == '\\')
+        path.pop_back();
+    if (path.size() == 2)
+        path += '\\';
+    return path;
+}
+
 bool Win32Platform::environment_variable_set(const std::string& name)
 {
     const std::wstring wide = to_wide(name);

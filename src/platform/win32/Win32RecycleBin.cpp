@@ -4,6 +4,7 @@
 #include "Win32ComPtr.h"
 #include "Win32ComScope.h"
 #include "Win32Error.h"
+#include "Win32FileTime.h"
 #include "Win32Text.h"
 
 #include <cctype>
@@ -31,6 +32,10 @@ const SHCOLUMNID kSizeColumn = {{0xB725F130, 0x47EF, 0x101A, {0xA5, 0xF1, 0x02, 
 // deleted from.
 const SHCOLUMNID kDisplacedFromColumn = {
     {0x9B174B33, 0x40FF, 0x11D2, {0xA2, 0x7E, 0x00, 0xC0, 0x4F, 0xC3, 0x08, 0x71}}, 2};
+
+// PID_DISPLACED_DATE: when the item was deleted (the shell gives it in UTC).
+const SHCOLUMNID kDisplacedDateColumn = {
+    {0x9B174B33, 0x40FF, 0x11D2, {0xA2, 0x7E, 0x00, 0xC0, 0x4F, 0xC3, 0x08, 0x71}}, 3};
 
 using EmptyRecycleBinFn = HRESULT(WINAPI*)(HWND, LPCWSTR, DWORD);
 using QueryRecycleBinFn = HRESULT(WINAPI*)(LPCWSTR, LPSHQUERYRBINFO);
@@ -87,10 +92,9 @@ std::optional<std::uint64_t> variant_size(const VARIANT& v)
 // Wine's recycle-bin folder implements no GetDetailsEx, and its size column
 // is text rounded to kilobytes. Its item identifiers hold the find data of
 // the file in the host's Trash folder (a zero type byte, WIN32_FIND_DATAW,
-// then the Trash file's name), which gives the exact size. Only an
-// identifier of exactly that shape is read; a folder's size is not recorded
-// there, so it stays unknown.
-std::optional<std::uint64_t> wine_item_size(LPCITEMIDLIST child)
+// then the Trash file's name). Only an identifier of exactly that shape is
+// read.
+std::optional<WIN32_FIND_DATAW> wine_find_data(LPCITEMIDLIST child)
 {
     if (!running_under_wine())
         return std::nullopt;
@@ -104,9 +108,16 @@ std::optional<std::uint64_t> wine_item_size(LPCITEMIDLIST child)
         return std::nullopt;
     WIN32_FIND_DATAW data;
     std::memcpy(&data, child->mkid.abID + 1, sizeof data);
-    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+    return data;
+}
+
+// The exact size there; a folder's size is not recorded, so it stays unknown.
+std::optional<std::uint64_t> wine_item_size(LPCITEMIDLIST child)
+{
+    const auto data = wine_find_data(child);
+    if (!data || (data->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
         return std::nullopt;
-    return (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    return (static_cast<std::uint64_t>(data->nFileSizeHigh) << 32) | data->nFileSizeLow;
 }
 
 std::optional<std::uint64_t> item_size(IShellFolder2* bin, LPCITEMIDLIST child)
@@ -122,6 +133,38 @@ std::optional<std::uint64_t> item_size(IShellFolder2* bin, LPCITEMIDLIST child)
     if (hr == E_NOTIMPL)
         return wine_item_size(child);
     return std::nullopt;
+}
+
+// When the item was deleted, where the shell says so: Wine's bin implements
+// no GetDetailsEx, and a date shown only as text in the user's format is not
+// read back.
+std::optional<FileTime> deletion_time(IShellFolder2* bin, LPCITEMIDLIST child)
+{
+    VARIANT v;
+    VariantInit(&v);
+    if (FAILED(bin->GetDetailsEx(child, &kDisplacedDateColumn, &v)))
+        return std::nullopt;
+    std::optional<FileTime> when;
+    SYSTEMTIME st{};
+    FILETIME ft{};
+    if (v.vt == VT_DATE && VariantTimeToSystemTime(v.date, &st) && SystemTimeToFileTime(&st, &ft))
+        when = filetime_to_file_time(ft);
+    VariantClear(&v);
+    return when;
+}
+
+// A folder deleted whole. A zip file is a folder to the shell too, but it is
+// also a stream: only a real folder counts. Wine's bin says it in the find
+// data its identifiers carry.
+bool is_folder_item(IShellFolder2* bin, LPCITEMIDLIST child)
+{
+    if (const auto data = wine_find_data(child))
+        return (data->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    SFGAOF attributes = SFGAO_FOLDER | SFGAO_STREAM;
+    LPCITEMIDLIST children[] = {child};
+    if (FAILED(bin->GetAttributesOf(1, children, &attributes)))
+        return false;
+    return (attributes & SFGAO_FOLDER) && !(attributes & SFGAO_STREAM);
 }
 
 std::optional<std::string> strret_text(STRRET& value, LPCITEMIDLIST child)
@@ -285,6 +328,8 @@ Result<RecycleBinListing> list_items(IShellFolder2* bin, std::vector<ItemIdList>
         item.path = item_path(bin, child.get());
         item.size = item_size(bin, child.get());
         item.original_path = original_path_of(bin, child.get(), from_column, item.path);
+        item.folder = is_folder_item(bin, child.get());
+        item.deleted = deletion_time(bin, child.get());
         listing.items.push_back(std::move(item));
         children.push_back(std::move(child));
     }

@@ -72,6 +72,8 @@ TEST(LinuxMountPoints, AreListedButNeverEntered)
                     failures += std::string(name) + " not listed\n";
                 else if (it->type != type)
                     failures += std::string(name) + " listed as " + type_name(it->type) + "\n";
+                else if (it->mount_point != (type == EntryType::Other))
+                    failures += std::string(name) + (it->mount_point ? " marked" : " not marked") + " a mount point\n";
             }
         }
         return failures;

@@ -67,6 +67,18 @@ TEST(LinuxPlatform, EnvironmentPathsAreTranslatedThroughTheMap)
     }
 }
 
+// What a folder picker gives, in the form the rest of the program speaks.
+TEST(LinuxPlatform, AFolderOfTheHostIsNamedOnItsDrive)
+{
+    FixtureTree tree;
+    tree.make_dir("c/Users/me");
+    LinuxPlatform p(DriveMap::parse("C=" + tree.native("c").string()));
+    EXPECT_EQ(p.windows_path_of(tree.native("c/Users/me").string()).value_or("?"), "C:\\Users\\me");
+    EXPECT_EQ(p.windows_path_of(tree.native("c").string()).value_or("?"), "C:\\");
+    EXPECT_FALSE(p.windows_path_of("/somewhere/else"));
+    EXPECT_FALSE(p.windows_path_of("relative/path"));
+}
+
 TEST(LinuxPlatform, HomeAndTemporaryFolderRules)
 {
     FixtureTree tree;

@@ -164,3 +164,73 @@ TEST(LinuxTrashInfo, TheBinScanListsItemsByTheirOriginalNames)
     EXPECT_EQ(paths, (std::vector<std::string>{"C:\\Users\\me\\report.pdf", "D:\\.Trash-" + kUid + "\\files\\stray",
                                                "D:\\Music\\song.mp3"}));
 }
+
+namespace {
+
+// A time zone for one scope, the C library told of it both ways.
+class Zone {
+public:
+    explicit Zone(const char* tz) : env_(std::in_place, "TZ", tz) { ::tzset(); }
+    ~Zone()
+    {
+        env_.reset();
+        ::tzset();
+    }
+
+private:
+    std::optional<ScopedEnv> env_;
+};
+
+}  // namespace
+
+// DeletionDate= is the local time of the deletion: read in the zone the
+// process runs in, as the desktop that wrote it did. Anything but that one
+// form is no date.
+TEST(LinuxTrashInfo, TheDeletionDateIsTheLocalMomentItNames)
+{
+    const auto date = [](const std::string& value) {
+        return LinuxTrashInfo::deletion_date_key("[Trash Info]\nPath=/a\nDeletionDate=" + value + "\n");
+    };
+    {
+        Zone utc("UTC0");
+        EXPECT_EQ(date("2024-03-05T14:30:00"), (FileTime{1709649000, 0}));
+        EXPECT_EQ(date("1970-01-01T00:00:00"), (FileTime{0, 0}));
+    }
+    {
+        // Central Europe: an hour ahead in March (winter time), two in July.
+        Zone cet("CET-1CEST,M3.5.0,M10.5.0/3");
+        EXPECT_EQ(date("2024-03-05T14:30:00"), (FileTime{1709649000 - 3600, 0}));
+        EXPECT_EQ(date("2024-07-05T14:30:00"), (FileTime{1720189800 - 7200, 0}));
+    }
+    for (const char* bad : {"", "2024-03-05", "2024-03-05 14:30:00", "2024-3-05T14:30:00", "2024-03-05T14:30:00Z",
+                            "2024-02-30T10:00:00", "2024-13-01T10:00:00", "2024-03-05T24:00:00", "20x4-03-05T14:30:00",
+                            "1969-12-31T23:59:59"})
+        EXPECT_EQ(date(bad), std::nullopt) << bad;
+    EXPECT_EQ(LinuxTrashInfo::deletion_date_key("[Other]\nDeletionDate=2024-03-05T14:30:00\n"), std::nullopt);
+}
+
+// Each item says whether it is a folder deleted whole and when it went.
+TEST(LinuxTrashInfo, TheListingSaysWhatEachItemIsAndWhenItWasDeleted)
+{
+    Zone utc("UTC0");
+    BinFixture f;
+    f.put(f.home_bin, "report.pdf", info_text(f.c + "/Users/me/report.pdf"));
+    f.tree.write_file(f.home_bin + "/files/trip/a.jpg", 5);
+    std::ofstream(f.tree.native(f.home_bin + "/info/trip.trashinfo"), std::ios::binary)
+        << "[Trash Info]\nPath=" + f.c + "/Users/me/trip\nDeletionDate=2024-03-05T14:30:00\n";
+    f.put(f.home_bin, "undated", "[Trash Info]\nPath=" + f.c + "/x\n");
+    fs::create_symlink(f.tree.native("c/Users/me"), f.tree.native(f.home_bin + "/files/folder-link"));
+    const auto listing = f.platform.list_recycle_bin();
+    ASSERT_TRUE(listing.ok());
+    std::map<std::string, RecycleBinItem> by_name;
+    for (const RecycleBinItem& item : listing->items)
+        by_name[item.path.substr(item.path.find_last_of('\\') + 1)] = item;
+    ASSERT_EQ(by_name.size(), 4u);
+    EXPECT_FALSE(by_name["report.pdf"].folder);
+    EXPECT_EQ(by_name["report.pdf"].deleted, (FileTime{1796119200, 0}));  // 2026-12-01T10:00:00
+    EXPECT_TRUE(by_name["trip"].folder);
+    EXPECT_EQ(by_name["trip"].deleted, (FileTime{1709649000, 0}));
+    EXPECT_EQ(by_name["undated"].deleted, std::nullopt);
+    // A link in the bin is an item of its own, not the folder it names.
+    EXPECT_FALSE(by_name["folder-link"].folder);
+}

@@ -4,7 +4,7 @@
 #include "ReadableFile.h"
 #include "Win32BinFolders.h"
 #include "Win32FileAttributes.h"
-#include "Win32FindEntry.h"
+#include "Win32DirectoryRecords.h"
 #include "Win32Platform.h"
 #include "Win32TestSupport.h"
 
@@ -42,8 +42,8 @@ TEST(Win32CloudFiles, TheAttributesThatMeanTheContentIsElsewhere)
 }
 
 // A listing is how the searches learn of a placeholder: the entry the
-// listing makes of what FindFirstFileExW said. A placeholder shows itself as
-// a plain file (not a reparse point) to most programs.
+// listing makes of the folder's directory record. A placeholder shows itself
+// as a plain file (not a reparse point) to most programs.
 TEST(Win32CloudFiles, AListedPlaceholderIsAFileWhoseContentIsElsewhere)
 {
     struct Case {
@@ -51,30 +51,46 @@ TEST(Win32CloudFiles, AListedPlaceholderIsAFileWhoseContentIsElsewhere)
         DWORD attributes;
         EntryType type;
         bool remote;
+        std::uint64_t here;  // of 12288 bytes allocated
     };
     const Case cases[] = {
-        {"a plain file", FILE_ATTRIBUTE_ARCHIVE, EntryType::File, false},
-        {"fetched when its data is read", FILE_ATTRIBUTE_ARCHIVE | 0x00400000, EntryType::File, true},
-        {"fetched when opened", 0x00040000, EntryType::File, true},
-        {"offline", FILE_ATTRIBUTE_OFFLINE | FILE_ATTRIBUTE_READONLY, EntryType::File, true},
-        {"a placeholder that shows its reparse point", FILE_ATTRIBUTE_REPARSE_POINT | 0x00400000, EntryType::Link, true},
+        {"a plain file", FILE_ATTRIBUTE_ARCHIVE, EntryType::File, false, 12288},
+        {"fetched when its data is read", FILE_ATTRIBUTE_ARCHIVE | 0x00400000, EntryType::File, true, 12288},
+        {"fetched when opened", 0x00040000, EntryType::File, true, 0},
+        {"offline", FILE_ATTRIBUTE_OFFLINE | FILE_ATTRIBUTE_READONLY, EntryType::File, true, 12288},
+        {"a placeholder that shows its reparse point", FILE_ATTRIBUTE_REPARSE_POINT | 0x00400000, EntryType::Link, true,
+         12288},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        WIN32_FIND_DATAW data{};
-        data.dwFileAttributes = c.attributes;
-        data.nFileSizeHigh = 1;  // 4 GiB and 5 bytes: a length, not what is here
-        data.nFileSizeLow = 5;
-        std::wcscpy(data.cFileName, L"film.mkv");
-        const DirEntry detailed = sorvane::win32::dir_entry_of(data, true);
+        sorvane::win32::DirectoryRecord record;
+        record.name = L"film.mkv";
+        record.attributes = c.attributes;
+        record.end_of_file = (std::uint64_t{1} << 32) + 5;  // 4 GiB and 5 bytes: a length, not what is here
+        record.allocation = 12288;
+        record.has_id = true;
+        record.id_low = 0x1234;
+        const DirEntry detailed = sorvane::win32::dir_entry_of(record, true, 99);
         EXPECT_EQ(detailed.name, "film.mkv");
         EXPECT_EQ(detailed.type, c.type);
         EXPECT_TRUE(detailed.stat_ok);
         EXPECT_EQ(detailed.size, (std::uint64_t{1} << 32) + 5);
         EXPECT_EQ(detailed.content_remote, c.remote);
+        EXPECT_EQ(detailed.allocated, c.here);
+        EXPECT_TRUE(detailed.identity_known);
+        EXPECT_EQ(detailed.identity.volume, 99u);
+        EXPECT_EQ(detailed.identity.id_low, 0x1234u);
         // Without details a listing says nothing of the attributes.
-        EXPECT_FALSE(sorvane::win32::dir_entry_of(data, false).content_remote);
+        EXPECT_FALSE(sorvane::win32::dir_entry_of(record, false, 99).content_remote);
     }
+    // A placeholder fetched in part holds less than its clusters' worth.
+    sorvane::win32::DirectoryRecord small;
+    small.name = L"note.txt";
+    small.attributes = 0x00400000;
+    small.end_of_file = 100;
+    small.allocation = 4096;
+    EXPECT_EQ(sorvane::win32::dir_entry_of(small, true, 1).allocated, 100u);
+    EXPECT_FALSE(sorvane::win32::dir_entry_of(small, true, 1).identity_known);
 }
 
 // Where the file system keeps FILE_ATTRIBUTE_OFFLINE (NTFS does; Wine 8

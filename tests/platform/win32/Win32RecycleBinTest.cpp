@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <thread>
@@ -162,7 +165,48 @@ TEST(Win32RecycleBin, DeletedFilesAreListedWithTheirOriginalPlace)
     const RecycleBinItem& item = listed->items[0];
     EXPECT_EQ(item.original_path, std::optional<std::string>(tree.windows_path("\u56de\u6536 plan.txt")));
     EXPECT_EQ(item.size, std::optional<std::uint64_t>(10));
+    EXPECT_FALSE(item.folder);
     EXPECT_TRUE(p.empty_recycle_bin(nullptr).ok());
+}
+
+// A folder deleted whole is an item that says it is a folder; a zip file,
+// which the shell also browses, is a file.
+TEST(Win32RecycleBin, AFolderInTheBinSaysItIsOne)
+{
+    const std::string reason = why_not_safe();
+    if (!reason.empty())
+        GTEST_SKIP() << reason;
+    Win32Platform p;
+    ASSERT_TRUE(p.empty_recycle_bin(nullptr).ok());
+    FixtureTree tree;
+    tree.write_file("trip\\a.jpg", 10);
+    tree.write_file("photos.zip", 10);
+    ASSERT_EQ(delete_to_bin(wide(tree.windows_path("trip"))), 0);
+    ASSERT_EQ(delete_to_bin(wide(tree.windows_path("photos.zip"))), 0);
+    const auto listed = p.list_recycle_bin();
+    ASSERT_TRUE(listed.ok()) << listed.error().text();
+    ASSERT_EQ(listed->items.size(), 2u);
+    for (const RecycleBinItem& item : listed->items) {
+        const bool is_trip = item.original_path == std::optional<std::string>(tree.windows_path("trip"));
+        EXPECT_EQ(item.folder, is_trip) << item.path;
+    }
+    const auto emptied = p.empty_recycle_bin(nullptr);
+    ASSERT_TRUE(emptied.ok());
+    if (running_under_wine() && emptied->failed > 0) {
+        // Wine's shell cannot empty a folder out of its bin (it says so, as
+        // a failure): the next test must find the scratch bin empty.
+        wchar_t data[1024];
+        const DWORD n = GetEnvironmentVariableW(L"XDG_DATA_HOME", data, 1024);
+        ASSERT_TRUE(n > 0 && n < 1024);
+        std::wstring trash = L"Z:" + std::wstring(data, n) + L"/Trash";
+        std::replace(trash.begin(), trash.end(), L'/', L'\\');
+        std::error_code ec;
+        std::filesystem::remove_all(std::filesystem::path(trash + L"\\files\\trip"), ec);
+        std::filesystem::remove(std::filesystem::path(trash + L"\\info\\trip.trashinfo"), ec);
+    }
+    const auto after = p.list_recycle_bin();
+    ASSERT_TRUE(after.ok());
+    EXPECT_TRUE(after->items.empty());
 }
 
 // Told to keep an item, the bin keeps it: the shell's all-at-once empty is

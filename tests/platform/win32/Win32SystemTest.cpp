@@ -224,3 +224,24 @@ TEST(Win32System, OpeningAMissingFileWithItsApplicationFails)
     EXPECT_EQ(s.error().path, tree.windows_path("cleaner.log"));
     EXPECT_NE(s.error().code, 0);
 }
+
+// What a folder picker gives ("C:/Users/me"), in the system's own separators.
+TEST(Win32System, AFolderOfTheHostIsNamedOnItsDrive)
+{
+    Win32Platform p;
+    const struct {
+        const char* picked;
+        const char* windows;  // nullptr: on no drive
+    } cases[] = {
+        {"C:/Users/me", "C:\\Users\\me"}, {"c:/", "C:\\"},           {"D:", "D:\\"},
+        {"C:\\a\\b\\", "C:\\a\\b"}, {"//server/share", nullptr}, {"relative/x", nullptr},
+        {"C:relative", nullptr},
+    };
+    for (const auto& c : cases) {
+        const auto got = p.windows_path_of(c.picked);
+        if (c.windows)
+            EXPECT_EQ(got.value_or("?"), c.windows) << c.picked;
+        else
+            EXPECT_FALSE(got) << c.picked;
+    }
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "SpaceMapFigures.h"
+#include "SpaceMapFrame.h"
+#include "SpaceMapTree.h"
+
+#include <QSize>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace sorvane {
+
+// The work of one drawing of the map: the layout of a folder at a size, its
+// shaded image with names, and the folder's figures (looked up, counted
+// beforehand). Reads the tree only; runs on the map's worker (and in the bench).
+class SpaceMapDrawing {
+public:
+    struct Request {
+        TreemapSource::Entry root = 0;
+        QSize size;
+        bool tint_cleanable = false;
+        bool with_names = true;
+        // Per entry, made once per tree (see groups_of, CleanableMarker).
+        std::shared_ptr<const std::vector<std::uint8_t>> groups;
+        std::shared_ptr<const std::vector<std::uint8_t>> cleanable;
+        // The legend's and the cleanable figure's sums (none: no figures).
+        std::shared_ptr<const SpaceMapFigures> figures;
+    };
+
+    static SpaceMapFrame draw(const SpaceMapTree& tree, const Request& request);
+
+    // Every entry's FileTypeGroups::Group: files by their name, everything
+    // else as a folder's area.
+    static std::vector<std::uint8_t> groups_of(const SpaceMapTree& tree);
+};
+
+}  // namespace sorvane
