@@ -9,32 +9,37 @@
 # runtime DLLs that Qt and the GUI module were linked with.
 
 # The MinGW runtime, stripped: libstdc++-6.dll alone is 23 MB with its
-# symbols and 2 MB without.
+# symbols and 2 MB without. (An MSVC build links its runtime its own way.)
 set(SORVANE_MINGW_RUNTIME_DIR ${CMAKE_BINARY_DIR}/mingw-runtime)
-set(SORVANE_MINGW_RUNTIME_DLLS libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll)
 set(_runtime_outputs)
-foreach(_dll ${SORVANE_MINGW_RUNTIME_DLLS})
-    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${_dll}
-                    OUTPUT_VARIABLE _path OUTPUT_STRIP_TRAILING_WHITESPACE)
-    get_filename_component(_path "${_path}" ABSOLUTE)
-    if(NOT EXISTS "${_path}")
-        message(FATAL_ERROR "${_dll} not found beside ${CMAKE_CXX_COMPILER} (it says: ${_path})")
-    endif()
-    add_custom_command(OUTPUT ${SORVANE_MINGW_RUNTIME_DIR}/${_dll}
-        COMMAND ${CMAKE_COMMAND} -E make_directory ${SORVANE_MINGW_RUNTIME_DIR}
-        COMMAND ${CMAKE_STRIP} --strip-unneeded -o ${SORVANE_MINGW_RUNTIME_DIR}/${_dll} ${_path}
-        DEPENDS ${_path} VERBATIM)
-    list(APPEND _runtime_outputs ${SORVANE_MINGW_RUNTIME_DIR}/${_dll})
-endforeach()
+if(MINGW)
+    foreach(_dll libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll)
+        execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${_dll}
+                        OUTPUT_VARIABLE _path OUTPUT_STRIP_TRAILING_WHITESPACE)
+        get_filename_component(_path "${_path}" ABSOLUTE)
+        if(NOT EXISTS "${_path}")
+            message(FATAL_ERROR "${_dll} not found beside ${CMAKE_CXX_COMPILER} (it says: ${_path})")
+        endif()
+        add_custom_command(OUTPUT ${SORVANE_MINGW_RUNTIME_DIR}/${_dll}
+            COMMAND ${CMAKE_COMMAND} -E make_directory ${SORVANE_MINGW_RUNTIME_DIR}
+            COMMAND ${CMAKE_STRIP} --strip-unneeded -o ${SORVANE_MINGW_RUNTIME_DIR}/${_dll} ${_path}
+            DEPENDS ${_path} VERBATIM)
+        list(APPEND _runtime_outputs ${SORVANE_MINGW_RUNTIME_DIR}/${_dll})
+    endforeach()
+endif()
 
 # Qt's own catalogue of its texts. Debian's qt_zh_CN.qm only names the
 # module catalogues to load beside it; the window uses nothing but qtbase,
 # so qtbase's catalogue is the whole of what windeployqt would merge into
 # qt_zh_CN.qm, and it is shipped under that name.
-find_file(SORVANE_QTBASE_ZH_CN qtbase_zh_CN.qm PATHS /usr/share/qt5/translations
+# The files are the same on every platform: Debian's qttranslations5-l10n
+# for the cross build, a Qt kit's own translations folder on Windows.
+get_filename_component(_qt_prefix "${Qt5Core_DIR}/../../.." ABSOLUTE)
+find_file(SORVANE_QTBASE_ZH_CN qtbase_zh_CN.qm PATHS /usr/share/qt5/translations ${_qt_prefix}/translations
           NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
 if(NOT SORVANE_QTBASE_ZH_CN)
-    message(FATAL_ERROR "qtbase_zh_CN.qm not found: install qttranslations5-l10n (scripts/setup.sh)")
+    message(FATAL_ERROR "qtbase_zh_CN.qm not found: install qttranslations5-l10n (scripts/setup.sh), "
+                        "or Qt's translations with the kit")
 endif()
 
 # Everything in bin/, kept up to date at every build. The offscreen platform
@@ -65,9 +70,11 @@ foreach(_i RANGE 0 ${_last} 2)
                                    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${_from} ${_bin}/${_to})
     endif()
 endforeach()
+if(_runtime_outputs)
+    list(APPEND _copy_commands COMMAND ${CMAKE_COMMAND} -E copy_if_different ${_runtime_outputs} ${_bin})
+endif()
 add_custom_target(sorvane_windows_runtime
     ${_copy_commands}
-    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${_runtime_outputs} ${_bin}
     DEPENDS ${_runtime_outputs}
     COMMENT "Qt and the MinGW runtime beside the programs in bin/"
     VERBATIM)

@@ -104,21 +104,49 @@ uninstall() {
     wineserver -w
 }
 
+# The folder an environment variable of the prefix names, as a host path.
+env_folder() { unix_path "$(wine cmd /c "echo %$1%" 2>/dev/null </dev/null | tr -d '\r')"; }
+
+# check_installed DIR KEY MENU: DIR holds exactly the zip's files and the
+# uninstaller, MENU the Start-menu entry, KEY the "Apps & features" entry.
+check_installed() {
+    local dir=$1 key=$2 menu=$3 installed
+    if [ ! -d "$dir" ]; then
+        problem "nothing installed in $dir"
+    else
+        installed=$(files_below "$dir" | grep -vx 'Uninstall.exe')
+        [ "$installed" = "$expected" ] ||
+            problem "installed files differ from the zip's: $(diff <(echo "$expected") <(echo "$installed") | grep '^[<>]' | tr '\n' ' ')"
+        [ -f "$dir/Uninstall.exe" ] || problem "no Uninstall.exe"
+    fi
+    [ -f "$menu/Sorvane.lnk" ] || problem "no Start-menu entry in $menu"
+    [ "$(reg_value "$key" DisplayName)" = "Sorvane" ] || problem "no Apps & features entry in $key"
+    [ "$(reg_value "$key" DisplayVersion)" = "$version" ] || problem "the entry's version is not $version"
+}
+
+# check_removed DIR KEY MENU [KEPT]: after the uninstall DIR holds nothing but
+# the file KEPT (or is gone), and the entries are gone.
+check_removed() {
+    local dir=$1 key=$2 menu=$3 kept=${4:-} left
+    left=$(files_below "$dir" 2>/dev/null)
+    if [ -n "$kept" ] && ! grep -qx "$kept" <<<"$left"; then
+        problem "the user's $kept is gone"
+    fi
+    local others
+    others=$(grep -vx "${kept:-/}" <<<"$left" | tr '\n' ' ')
+    [ -z "${others// /}" ] || problem "left behind in $dir: $others"
+    [ -z "$(find "$dir" -mindepth 1 -type d 2>/dev/null)" ] || problem "folders left behind in $dir"
+    [ -n "$kept" ] || [ ! -e "$dir" ] || problem "$dir is still there"
+    [ ! -e "$menu/Sorvane.lnk" ] || problem "the Start-menu entry is still there"
+    wine reg query "$key" </dev/null >/dev/null 2>&1 && problem "the Apps & features entry is still there"
+}
+
 # --- per user ---------------------------------------------------------------
 user_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Sorvane'
 wine "$setup" /S </dev/null >/dev/null 2>&1 || problem "the installer ended with status $?"
-dir=$(unix_path "$(wine cmd /c 'echo %LOCALAPPDATA%' 2>/dev/null </dev/null | tr -d '\r')\\Programs\\Sorvane")
-start_menu=$(unix_path "$(wine cmd /c 'echo %APPDATA%' 2>/dev/null </dev/null | tr -d '\r')\\Microsoft\\Windows\\Start Menu\\Programs")
-if [ ! -d "$dir" ]; then
-    problem "nothing installed in $dir"
-else
-    installed=$(files_below "$dir" | grep -vx 'Uninstall.exe')
-    [ "$installed" = "$expected" ] || problem "installed files differ from the zip's: $(diff <(echo "$expected") <(echo "$installed") | grep '^[<>]' | tr '\n' ' ')"
-    [ -f "$dir/Uninstall.exe" ] || problem "no Uninstall.exe"
-fi
-[ -f "$start_menu/Sorvane.lnk" ] || problem "no Start-menu entry"
-[ "$(reg_value "$user_key" DisplayName)" = "Sorvane" ] || problem "no Apps & features entry for the user"
-[ "$(reg_value "$user_key" DisplayVersion)" = "$version" ] || problem "the entry's version is not $version"
+dir=$(env_folder LOCALAPPDATA)/Programs/Sorvane
+menu="$(env_folder APPDATA)/Microsoft/Windows/Start Menu/Programs"
+check_installed "$dir" "$user_key" "$menu"
 verdict "per-user install"
 
 check_launcher "$(winepath -w "$dir/sorvane.exe")"
@@ -130,30 +158,17 @@ wine "$(winepath -w "$dir/sorvane-cli.exe")" clean --yes thumbnails </dev/null >
     problem "sorvane-cli clean ended with status $?"
 [ -s "$dir/cleaner.log" ] || problem "no cleaner.log in the program's folder"
 uninstall "$user_key"
-left=$(files_below "$dir" 2>/dev/null)
-[ "$left" = "cleaner.log" ] || problem "left behind: $(echo "$left" | tr '\n' ' ')"
-[ -z "$(find "$dir" -mindepth 1 -type d 2>/dev/null)" ] || problem "folders left behind in $dir"
-[ ! -e "$start_menu/Sorvane.lnk" ] || problem "the Start-menu entry is still there"
-wine reg query "$user_key" </dev/null >/dev/null 2>&1 && problem "the Apps & features entry is still there"
+check_removed "$dir" "$user_key" "$menu" cleaner.log
 verdict "per-user uninstall keeps only cleaner.log"
 
 # --- all users --------------------------------------------------------------
 machine_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Sorvane'
 wine "$setup" /S /ALLUSERS </dev/null >/dev/null 2>&1 || problem "the installer ended with status $?"
-dir=$(unix_path "$(wine cmd /c 'echo %ProgramW6432%' 2>/dev/null </dev/null | tr -d '\r')\\Sorvane")
-common_menu=$(unix_path "$(wine cmd /c 'echo %ProgramData%' 2>/dev/null </dev/null | tr -d '\r')\\Microsoft\\Windows\\Start Menu\\Programs")
-if [ ! -d "$dir" ]; then
-    problem "nothing installed in $dir"
-else
-    installed=$(files_below "$dir" | grep -vx 'Uninstall.exe')
-    [ "$installed" = "$expected" ] || problem "installed files differ from the zip's"
-fi
-[ -f "$common_menu/Sorvane.lnk" ] || problem "no Start-menu entry for all users"
-[ "$(reg_value "$machine_key" DisplayName)" = "Sorvane" ] || problem "no Apps & features entry for the machine"
+dir=$(env_folder ProgramW6432)/Sorvane
+menu="$(env_folder ProgramData)/Microsoft/Windows/Start Menu/Programs"
+check_installed "$dir" "$machine_key" "$menu"
 uninstall "$machine_key"
-[ ! -e "$dir" ] || problem "left behind: $dir ($(files_below "$dir" | tr '\n' ' '))"
-[ ! -e "$common_menu/Sorvane.lnk" ] || problem "the Start-menu entry is still there"
-wine reg query "$machine_key" </dev/null >/dev/null 2>&1 && problem "the Apps & features entry is still there"
+check_removed "$dir" "$machine_key" "$menu"
 verdict "all-users install and uninstall"
 
 # --- the zip ------------------------------------------------------------------
