@@ -1,63 +1,150 @@
 #!/usr/bin/env bash
-# The duplicate finder against jdupes (and fdupes, rmlint beside it) on one
-# tree of about 20,000 files and 3 GB, warm cache. Checks first that all find
-# the same groups (hard links counted as one file), then times them and
-# measures their peak memory. The tree is removed at the end.
-# Usage: bash bench/duplicates.sh [ROOT]   (needs build/bin/sorvane-cli, hyperfine, jdupes, fdupes, rmlint)
+# The duplicate finder against jdupes, fdupes and rmlint on two trees, warm
+# cache:
+#   big:   bench/make_dup_tree.py, about 20,000 files and 3.4 GB (under /tmp);
+#   small: bench/make_small_dup_tree.py, 200,000 files of 0.2-12 KB, about
+#          800 MB (on tmpfs, /dev/shm).
+# For each tree it checks first that all four find the same groups (as sets
+# of device+inode, so that hard links count as one file), then times them
+# with hyperfine in ROUNDS rounds (each round runs every program RUNS times,
+# ours first, so that a change of the machine's load hits all of them), on
+# all cores and again on two (taskset), and measures each program's peak
+# memory three times. The machine's load is printed before and after each
+# timing. The trees are removed at the end.
+# Usage: bash bench/duplicates.sh [big|small|both]
+#   OTHER_CLI=/path/to/an/older/sorvane-cli adds that build to the timings.
+#   (needs build/bin/sorvane-cli, hyperfine, jdupes, fdupes, rmlint, /usr/bin/time)
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
-root=${1:-/tmp/sorvane-dup-bench}
+which_trees=${1:-both}
 cli="$here/build/bin/sorvane-cli"
 out=${TMPDIR:-/tmp}/sorvane-dup-bench-results
+rounds=${ROUNDS:-3}
+runs=${RUNS:-3}
 mkdir -p "$out"
-trap 'rm -rf "$root"' EXIT
-python3 "$here/bench/make_dup_tree.py" "$root"
-export SORVANE_DRIVES="C=$root"
+big_root=/tmp/sorvane-dup-bench
+small_root=/dev/shm/sorvane-dup-small
+trap 'rm -rf "$big_root" "$small_root"' EXIT
 
-ours() { "$cli" duplicates --json 'C:\'; }
-# Warm the cache, then compare the groups as sets of (device, inode).
-find "$root" -type f -exec cat {} + >/dev/null
-ours >"$out/ours.json"
-jdupes -r "$root" >"$out/jdupes.txt" || true
-python3 - "$root" "$out/ours.json" "$out/jdupes.txt" <<'PY'
+load() { cut -d' ' -f1-3 /proc/loadavg; }
+
+# same_groups ROOT: every program's groups against ours, by device and inode.
+same_groups() {
+    local root=$1
+    SORVANE_DRIVES="C=$root" "$cli" duplicates --json 'C:\' >"$out/ours.json"
+    jdupes -r "$root" >"$out/jdupes.txt" || true
+    fdupes -r "$root" >"$out/fdupes.txt" 2>/dev/null || true
+    rmlint -T df -o fdupes:"$out/rmlint.txt" "$root" >/dev/null 2>&1 || true
+    python3 - "$root" "$out" <<'PY'
 import json, os, sys
-root, ours_file, jdupes_file = sys.argv[1:]
+root, out = sys.argv[1:]
 def ident(p):
     st = os.lstat(p)
     return (st.st_dev, st.st_ino)
 def normal(groups):
-    out = set()
+    found = set()
     for g in groups:
         ids = frozenset(ident(p) for p in g)
         if len(ids) >= 2:
-            out.add(ids)
-    return out
-ours = json.load(open(ours_file))
-ours_groups = [[root + f["path"][2:].replace("\\", "/") for f in g["files"]] for g in ours["groups"]]
-jd, cur = [], []
-for line in open(jdupes_file):
-    line = line.rstrip("\n")
-    if line:
-        cur.append(line)
-    elif cur:
-        jd.append(cur); cur = []
-if cur:
-    jd.append(cur)
-a, b = normal(ours_groups), normal(jd)
-print(f"groups: sorvane {len(a)}, jdupes {len(b)}; same: {a == b}; "
-      f"sorvane redundant copies {ours['count']}, bytes {ours['bytes']}")
-sys.exit(0 if a == b else 1)
+            found.add(ids)
+    return found
+def blocks(name):
+    groups, cur = [], []
+    for line in open(os.path.join(out, name)):
+        line = line.rstrip("\n")
+        if line:
+            cur.append(line)
+        elif cur:
+            groups.append(cur); cur = []
+    if cur:
+        groups.append(cur)
+    return groups
+ours = json.load(open(os.path.join(out, "ours.json")))
+mine = normal([[root + f["path"][2:].replace("\\", "/") for f in g["files"]] for g in ours["groups"]])
+print(f"sorvane: {len(mine)} groups, {ours['count']} redundant copies, {ours['bytes']} bytes")
+same = True
+for peer in ("jdupes", "fdupes", "rmlint"):
+    theirs = normal(blocks(peer + ".txt"))
+    print(f"{peer}: {len(theirs)} groups; same as sorvane: {theirs == mine}")
+    same = same and theirs == mine
+sys.exit(0 if same else 1)
 PY
+}
 
-echo "machine load: $(uptime)"
-hyperfine --warmup 1 --runs 5 --export-markdown "$out/times.md" \
-    -n sorvane "$cli duplicates 'C:\\'" \
-    -n "jdupes -r" "jdupes -r $root" \
-    -n "fdupes -r" "fdupes -r $root" \
-    -n rmlint "rmlint -T df -o fdupes:stdout $root"
-echo "machine load: $(uptime)"
-for cmd in "$cli duplicates C:\\" "jdupes -r $root" "fdupes -r $root" "rmlint -T df -o fdupes:stdout $root"; do
-    /usr/bin/time -o "$out/peak.txt" -f "%M KiB peak  ${cmd%% *}" $cmd >/dev/null 2>&1
-    cat "$out/peak.txt"
-done
-cat "$out/times.md"
+# timing NAME ROOT [taskset cores]: hyperfine rounds, then a summary of
+# each program's wall and CPU time over all rounds.
+timing() {
+    local name=$1 root=$2 cores=${3:-}
+    local pin=""
+    [ -n "$cores" ] && pin="taskset -c $cores "
+    local r
+    for r in $(seq 1 "$rounds"); do
+        echo "[$name${cores:+, cores $cores}] round $r, load before: $(load)"
+        local other=()
+        [ -n "${OTHER_CLI:-}" ] && other=(-n "sorvane (other build)" "${pin}$OTHER_CLI duplicates 'C:\\'")
+        SORVANE_DRIVES="C=$root" hyperfine --warmup 1 --runs "$runs" --style basic \
+            --export-json "$out/$name${cores:+-pinned}-$r.json" \
+            -n sorvane "${pin}$cli duplicates 'C:\\'" "${other[@]}" \
+            -n "jdupes -r" "${pin}jdupes -r $root" \
+            -n "fdupes -r" "${pin}fdupes -r $root" \
+            -n "rmlint" "${pin}rmlint -T df -o fdupes:stdout $root" >/dev/null
+        echo "[$name${cores:+, cores $cores}] round $r, load after:  $(load)"
+    done
+    python3 - "$out" "$name${cores:+-pinned}" "$rounds" <<'PY'
+import json, statistics, sys
+out, name, rounds = sys.argv[1], sys.argv[2], int(sys.argv[3])
+by = {}
+for r in range(1, rounds + 1):
+    for res in json.load(open(f"{out}/{name}-{r}.json"))["results"]:
+        b = by.setdefault(res["command"], {"wall": [], "cpu": [], "round_means": []})
+        b["wall"] += res["times"]
+        b["cpu"] += [u + s for u, s in zip(res["user"], res["system"])] if "user" in res and isinstance(res["user"], list) else [res["user"] + res["system"]] * len(res["times"])
+        b["round_means"].append(res["mean"])
+ref = by["jdupes -r"]
+print(f"| {name} | wall mean [s] | wall min [s] | CPU mean [s] | wall / jdupes per round | CPU / jdupes |")
+print("|:---|---:|---:|---:|---:|---:|")
+for cmd, b in by.items():
+    ratios = ", ".join(f"{m / j:.2f}" for m, j in zip(b["round_means"], ref["round_means"]))
+    print(f"| {cmd} | {statistics.mean(b['wall']):.3f} | {min(b['wall']):.3f} | {statistics.mean(b['cpu']):.3f} "
+          f"| {ratios} | {statistics.mean(b['cpu']) / statistics.mean(ref['cpu']):.2f} |")
+PY
+}
+
+# peaks ROOT: peak resident memory of each program, three runs each.
+peaks() {
+    local root=$1 i cmd
+    local cmds=("$cli duplicates C:\\")
+    [ -n "${OTHER_CLI:-}" ] && cmds+=("$OTHER_CLI duplicates C:\\")
+    cmds+=("jdupes -r $root" "fdupes -r $root" "rmlint -T df -o fdupes:stdout $root")
+    for cmd in "${cmds[@]}"; do
+        local kib=()
+        for i in 1 2 3; do
+            SORVANE_DRIVES="C=$root" /usr/bin/time -o "$out/peak.txt" -f "%M" $cmd >/dev/null 2>&1
+            kib+=("$(cat "$out/peak.txt")")
+        done
+        echo "peak KiB ${cmd%% *}: ${kib[*]}"
+    done
+}
+
+bench_tree() {
+    local name=$1 root=$2 maker=$3
+    echo "=== $name tree"
+    rm -rf "$root"
+    python3 "$here/bench/$maker" "$root"
+    find "$root" -type f -exec cat {} + >/dev/null  # warm the cache
+    same_groups "$root"
+    timing "$name" "$root"
+    timing "$name" "$root" 0,1
+    peaks "$root"
+    rm -rf "$root"
+}
+
+case $which_trees in
+    big) bench_tree big "$big_root" make_dup_tree.py ;;
+    small) bench_tree small "$small_root" make_small_dup_tree.py ;;
+    both)
+        bench_tree small "$small_root" make_small_dup_tree.py
+        bench_tree big "$big_root" make_dup_tree.py
+        ;;
+    *) echo "usage: bash bench/duplicates.sh [big|small|both]" >&2; exit 2 ;;
+esac

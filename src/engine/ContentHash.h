@@ -28,6 +28,12 @@ public:
 
     void update(const void* data, std::size_t size);
     ContentDigest digest() const;
+    // Starts again from nothing, keeping the state's memory: one hasher
+    // serves many files.
+    void reset();
+
+    // The digest of data held whole in memory, with no state to allocate.
+    static ContentDigest of(const void* data, std::size_t size);
 
 private:
     void* state_;

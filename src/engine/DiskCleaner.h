@@ -207,6 +207,8 @@ public:
     // why not from the table.
     using ListingSink = std::function<void(const std::string& drive, bool from_table, const std::string& walk_reason)>;
     void set_listing_sink(ListingSink sink) { listing_sink_ = std::move(sink); }
+    // The same, once for each whole drive a duplicate search lists.
+    void set_duplicate_listing_sink(ListingSink sink) { duplicate_listing_sink_ = std::move(sink); }
 
     // Tests pin "now" (the 30-day cut-off).
     void set_clock(Clock clock) { clock_ = std::move(clock); }
@@ -383,6 +385,7 @@ private:
     ItemSink item_sink_;
     DuplicateProgress duplicate_progress_;
     ListingSink listing_sink_;
+    ListingSink duplicate_listing_sink_;
     std::ostream* console_;
     std::vector<std::string> all_drives_;
     std::string c_drive_;

@@ -124,6 +124,12 @@ DuplicateFinder::Outcome DiskCleaner::find_duplicates(const std::vector<std::str
             duplicate_progress_(p.files, p.candidates, p.stage == DuplicateFinder::Progress::Stage::EdgesCompared);
         };
     }
+    if (duplicate_listing_sink_) {
+        options.drive_listing = [this](const DuplicateFinder::DriveListing& d) {
+            duplicate_listing_sink_(d.drive, d.from_table, d.walk_reason);
+        };
+    }
+    options.cancel_flag = &scan_canceled_;
     DuplicateFinder finder(platform_, options, [this] { return scan_canceled_.load(); });
     DuplicateFinder::Outcome found = finder.find(roots);
     mark_copy_places(found.groups);

@@ -48,8 +48,15 @@ std::optional<std::string> DiskCleaner::map_removal_refusal(const std::string& p
         const auto is_known = [&lower](const std::string& k) {
             return WindowsPath::ascii_lower(WindowsPath::normalize_absolute(k)) == lower;
         };
-        if (std::none_of(known.begin(), known.end(), is_known))
+        if (std::none_of(known.begin(), known.end(), is_known)) {
+            // Such a folder may still hold one the system keeps for the
+            // user (Documents backed up into "OneDrive - <org>", Pictures
+            // moved into Documents): once its files went, that folder itself
+            // would be removed.
+            if (const auto inside = precious.holds(path))
+                return PreciousFolders::reason(*inside);
             return std::nullopt;
+        }
     }
     return PreciousFolders::reason(*found);
 }

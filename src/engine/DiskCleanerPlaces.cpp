@@ -6,6 +6,8 @@
 #include "ReadableFile.h"
 #include "WindowsPath.h"
 
+#include <algorithm>
+
 namespace sorvane {
 
 namespace {
@@ -69,6 +71,15 @@ std::vector<std::string> DiskCleaner::browser_cache_locations(const std::string&
     if (chromium) {
         profiles = BrowserProfiles::chromium_profiles(
             names, read_small_file(WindowsPath::join(*folder, "Local State"), BrowserProfiles::kMaxLocalStateBytes));
+        // Anyone may write Local State: a name it gives is a profile only
+        // when the listing shows a real folder of that name, as every other
+        // profile is. One that is a link would lead the clean out of the
+        // browser's folder, to whatever "Cache" lies where it points.
+        profiles.erase(std::remove_if(profiles.begin(), profiles.end(),
+                                      [&names](const std::string& p) {
+                                          return std::find(names.begin(), names.end(), p) == names.end();
+                                      }),
+                       profiles.end());
     }
     const auto& caches = chromium ? BrowserProfiles::chromium_cache_folders() : BrowserProfiles::firefox_cache_folders();
     for (const std::string& profile : profiles) {

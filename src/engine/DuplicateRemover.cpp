@@ -134,6 +134,13 @@ DuplicateRemover::Summary DuplicateRemover::remove(const DuplicateSelection& sel
             } else if (!as_found(copy, copy_file->info())) {
                 result.outcome = Outcome::CopyChanged;
             } else if (Status moved = platform_.move_to_recycle_bin(copy.path); !moved) {
+                // A stop that reached the gate after the flag was looked at:
+                // the copy was never tried, so it neither failed nor stayed
+                // for a reason of its own.
+                if (moved.error().not_attempted) {
+                    ++summary.not_attempted;
+                    continue;
+                }
                 result.outcome = Outcome::MoveFailed;
                 result.error = moved.error();
             }

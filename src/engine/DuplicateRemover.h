@@ -59,7 +59,8 @@ public:
     }
 
     // Once the flag is raised, no copy is compared or moved any more: the
-    // rest count as not attempted, with no report.
+    // rest count as not attempted, with no report. So does a copy whose move
+    // the platform refuses untried (a gate stopped meanwhile).
     void set_stop_flag(const std::atomic<bool>* stop) { stop_ = stop; }
 
     Summary remove(const DuplicateSelection& selection, const Report& report = {});

@@ -1,17 +1,8 @@
 #include "MapRemover.h"
 
+#include "FileTimes.h"
+
 namespace sorvane {
-
-namespace {
-
-// The size tree keeps times to the second (a million entries, eight bytes
-// each): the look before the move compares what it kept.
-bool same_second(const FileTime& now, const FileTime& seen)
-{
-    return now.seconds == seen.seconds;
-}
-
-}  // namespace
 
 MapRemover::Summary MapRemover::remove(const std::vector<Item>& items, const Report& report,
                                        const std::atomic<bool>* cancel)
@@ -48,7 +39,7 @@ MapRemover::Outcome MapRemover::move_file(const Item& item, std::optional<SysErr
 {
     // Looked at itself: a link in its place is reported as a link, never followed.
     const Result<FileInfo> now = platform_.file_info(item.path);
-    if (!now || now->type != EntryType::File || now->size != item.size || !same_second(now->mtime, item.mtime)) {
+    if (!now || now->type != EntryType::File || now->size != item.size || !same_modification_step(*now, item)) {
         if (!now)
             error = now.error();
         return Outcome::Changed;

@@ -15,8 +15,9 @@ namespace sorvane {
 // Moves what the user picked on the space map into the recycle bin, file by
 // file, exactly as the size tree saw it. Right before each move the file is
 // looked at again without following anything: still a regular file, of the
-// size and modification time (to the second) the tree holds; anything else (gone, changed,
-// made a link, a folder now) stays. A folder goes once its files have gone
+// size and modification time the tree holds (to the 100 ns Windows keeps
+// file times in); anything else (gone, changed, made a link, a folder now)
+// stays. A folder goes once its files have gone
 // and it is empty; one that still holds something (a link, a mount point,
 // a file that stayed) stays with what it holds. Every removal passes
 // through the platform it is given, which is meant to be a RemovalGate
@@ -29,7 +30,7 @@ public:
         bool folder = false;
         std::uint64_t size = 0;       // logical bytes of a file, as the tree saw it
         std::uint64_t allocated = 0;  // what its going frees on the disk
-        FileTime mtime;  // modification time
+        FileTime mtime;               // modification time
         std::uint32_t entry = 0;      // the tree's index, handed back in the report
     };
     enum class Outcome {

@@ -103,6 +103,11 @@ std::optional<PreciousFolders::Finding> PreciousFolders::find(const std::string&
     return what_it_holds(p);
 }
 
+std::optional<PreciousFolders::Finding> PreciousFolders::holds(const std::string& path) const
+{
+    return what_it_holds(parts_of(path));
+}
+
 std::optional<PreciousFolders::Finding> PreciousFolders::find(const std::string& path,
                                                               const std::vector<std::string>& subfolders) const
 {

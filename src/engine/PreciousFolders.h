@@ -53,6 +53,9 @@ public:
     // that holds a Users folder is, or is a copy of, a whole system drive.
     // Only the first level is looked at, so that this stays cheap.
     std::optional<Finding> find(const std::string& path, const std::vector<std::string>& subfolders) const;
+    // Only what lies below `path`, by its known place: the precious folder
+    // it holds, whatever `path` is itself.
+    std::optional<Finding> holds(const std::string& path) const;
 
     // Why such a folder is left alone, for the log.
     static std::string reason(const Finding& finding);

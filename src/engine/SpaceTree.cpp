@@ -1,6 +1,7 @@
 #include "SpaceTree.h"
 
 #include <algorithm>
+#include <queue>
 
 namespace sorvane {
 
@@ -72,7 +73,7 @@ std::optional<FileTime> SpaceTree::newest(Index i) const
 {
     if (newest_[i] == kNoTime)
         return std::nullopt;
-    return FileTime{newest_[i], 0};
+    return FileTime::from_windows_ticks(newest_[i]);
 }
 
 SpaceTree::Index SpaceTree::hard_link_of(Index i) const
@@ -129,7 +130,8 @@ SpaceTree::Index SpaceTree::add(Index parent, std::string_view name, Kind kind, 
     parents_.push_back(parent);
     logical_.push_back(logical);
     allocated_.push_back(allocated);
-    newest_.push_back(mtime ? mtime->seconds : kNoTime);
+    // A time no tick count holds (beyond the year 30828) is not known.
+    newest_.push_back(mtime ? mtime->windows_ticks().value_or(kNoTime) : kNoTime);
     state_.push_back(static_cast<std::uint8_t>(kind));
     if (is_folder_kind(kind)) {
         slots_.push_back(static_cast<Index>(child_begin_.size()));
@@ -355,31 +357,195 @@ bool SpaceTree::inside(Index i, Index ancestor) const
 
 void SpaceTree::hand_over_hard_links(Index removed_root)
 {
+    drop_link_names([&](Index e) { return inside(e, removed_root); },
+                    [&](Index next) {
+                        reposition(next);
+                        carry_up(next, logical_[next], allocated_[next], 1, 0, +1);
+                    });
+}
+
+template <class Gone, class Then>
+void SpaceTree::drop_link_names(const Gone& gone, const Then& counted_again)
+{
     for (std::vector<Index>& names : link_groups_) {
-        if (names.empty())
+        if (names.empty() || std::none_of(names.begin(), names.end(), gone))
             continue;
         const Index counted = names.front();
-        const auto gone = [&](Index e) { return inside(e, removed_root); };
-        if (std::none_of(names.begin(), names.end(), gone))
-            continue;
+        const bool counted_gone = gone(counted);
         for (Index e : names) {
             if (gone(e))
                 link_group_of_.erase(e);
         }
         names.erase(std::remove_if(names.begin(), names.end(), gone), names.end());
-        if (names.empty() || !gone(counted))
+        if (names.empty() || !counted_gone)
             continue;
         // The file's room stays on the disk under its next name.
         const Index next = names.front();
         set_kind(next, Kind::File);
         logical_[next] = logical_[counted];
         allocated_[next] = allocated_[counted];
-        reposition(next);
-        carry_up(next, logical_[next], allocated_[next], 1, 0, +1);
+        counted_again(next);
         if (names.size() == 1) {
             link_group_of_.erase(next);
             names.clear();
         }
+    }
+}
+
+// --- many removals at once -----------------------------------------------------------
+
+namespace {
+
+// `value` changed by `delta`, never below nothing.
+template <class T>
+void change_by(T& value, std::int64_t delta)
+{
+    if (delta >= 0)
+        value = static_cast<T>(value + static_cast<std::uint64_t>(delta));
+    else
+        value = static_cast<T>(value - std::min<std::uint64_t>(value, static_cast<std::uint64_t>(-delta)));
+}
+
+}  // namespace
+
+void SpaceTree::remove_many(const std::vector<Index>& entries)
+{
+    std::vector<Index> tops = topmost_of(entries);
+    if (tops.empty())
+        return;
+    if (tops.front() == root()) {
+        remove(root());  // everything goes: there is nothing above to tell
+        return;
+    }
+    // Each top's figures leave its folder; the folder's own changes go up
+    // from there in apply_up_the_chains, once for all that went below it.
+    Changes changes;
+    for (const Index i : tops) {
+        Change& c = changes[parents_[i]];
+        c.logical -= static_cast<std::int64_t>(logical_[i]);
+        c.allocated -= static_cast<std::int64_t>(allocated_[i]);
+        c.files -= static_cast<std::int64_t>(kind(i) == Kind::File ? 1 : files(i));
+        c.folders -= static_cast<std::int64_t>(slots_[i] != kNone ? 1 + folders(i) : 0);
+        c.partial_may_change = c.partial_may_change || partial(i);
+    }
+    for (const Index i : tops)
+        state_[i] |= kRemoved;
+    if (!link_groups_.empty())
+        hand_over_hard_links(changes);
+    apply_up_the_chains(changes);
+}
+
+std::vector<SpaceTree::Index> SpaceTree::topmost_of(const std::vector<Index>& entries) const
+{
+    std::vector<Index> tops;
+    tops.reserve(entries.size());
+    for (const Index i : entries) {
+        if (i < count() && !removed(i))
+            tops.push_back(i);
+    }
+    std::sort(tops.begin(), tops.end());
+    tops.erase(std::unique(tops.begin(), tops.end()), tops.end());
+    // Below another that goes: found by walking up to the root once each,
+    // against the sorted list.
+    const auto listed = [&tops](Index i) { return std::binary_search(tops.begin(), tops.end(), i); };
+    std::vector<Index> out;
+    out.reserve(tops.size());
+    for (const Index i : tops) {
+        bool below_another = false;
+        for (Index a = parents_[i]; a != kNone && !below_another; a = parents_[a])
+            below_another = listed(a);
+        if (!below_another)
+            out.push_back(i);
+    }
+    return out;
+}
+
+void SpaceTree::hand_over_hard_links(Changes& changes)
+{
+    // Every entry that went is marked, or lies below one that is.
+    drop_link_names([this](Index e) { return removed(e); },
+                    [&](Index next) {
+                        state_[next] |= kMoved;
+                        Change& c = changes[parents_[next]];
+                        c.logical += static_cast<std::int64_t>(logical_[next]);
+                        c.allocated += static_cast<std::int64_t>(allocated_[next]);
+                        c.files += 1;
+                    });
+}
+
+void SpaceTree::apply_up_the_chains(Changes& changes)
+{
+    // A folder's number is higher than its parent's: the highest first is
+    // every folder after all the folders below it.
+    std::priority_queue<Index> next;
+    for (const auto& [folder, change] : changes)
+        next.push(folder);
+    std::vector<Index> moved;
+    while (!next.empty()) {
+        const Index a = next.top();
+        next.pop();
+        const Change c = changes[a];
+        // Its children's figures are final by now: one pass puts them in order.
+        tidy_children(a, moved);
+        change_by(logical_[a], c.logical);
+        change_by(allocated_[a], c.allocated);
+        change_by(files_[slots_[a]], c.files);
+        change_by(folders_[slots_[a]], c.folders);
+        bool partial_changed = false;
+        if (c.partial_may_change) {
+            bool now = kind(a) == Kind::UnreadableFolder;
+            for (Index child : children(a))
+                now = now || (state_[child] & kPartial);
+            partial_changed = now != partial(a);
+            state_[a] = static_cast<std::uint8_t>(now ? (state_[a] | kPartial) : (state_[a] & ~kPartial));
+        }
+        const Index p = parents_[a];
+        if (p == kNone)
+            continue;
+        if (c.allocated != 0)
+            state_[a] |= kMoved;
+        const auto [up, added] = changes.try_emplace(p);
+        if (added)
+            next.push(p);
+        up->second.logical += c.logical;
+        up->second.allocated += c.allocated;
+        up->second.files += c.files;
+        up->second.folders += c.folders;
+        up->second.partial_may_change = up->second.partial_may_change || partial_changed;
+    }
+}
+
+void SpaceTree::tidy_children(Index folder, std::vector<Index>& moved)
+{
+    const Index slot = slots_[folder];
+    Index* const first = order_.data() + child_begin_[slot];
+    Index* const last = first + child_count_[slot];
+    // Those that stay where they were keep their order among themselves:
+    // only the moved need sorting, then the two runs are merged.
+    moved.clear();
+    Index* kept_end = first;
+    for (Index* at = first; at != last; ++at) {
+        const Index c = *at;
+        if (state_[c] & kRemoved)
+            continue;
+        if (state_[c] & kMoved) {
+            state_[c] &= static_cast<std::uint8_t>(~kMoved);
+            moved.push_back(c);
+            continue;
+        }
+        *kept_end++ = c;
+    }
+    std::sort(moved.begin(), moved.end(), [this](Index a, Index b) { return before(a, b); });
+    // From the back, so that the kept ones are moved over before they are
+    // written on.
+    Index* out = kept_end + moved.size();
+    child_count_[slot] = static_cast<std::uint32_t>(out - first);
+    Index* kept = kept_end;
+    for (std::size_t m = moved.size(); m > 0;) {
+        if (kept != first && before(moved[m - 1], *(kept - 1)))
+            *--out = *--kept;
+        else
+            *--out = moved[--m];
     }
 }
 

@@ -89,7 +89,8 @@ public:
     // are at least these.
     bool partial(Index i) const { return (state_[i] & kPartial) != 0; }
     // The newest modification time of the entry and everything below it, as
-    // they were read; nullopt when none was known.
+    // they were read (to 100 ns, the steps Windows keeps them in); nullopt
+    // when none was known.
     std::optional<FileTime> newest(Index i) const;
     // For another name of a file counted elsewhere: the name it is counted
     // under; kNone otherwise.
@@ -101,6 +102,14 @@ public:
     // still takes its room, now counted under that name. Removing what is
     // removed already changes nothing.
     void remove(Index i);
+    // Every one of `entries`, and everything below each, is gone from the
+    // disk: the same as remove() of each in turn, but each folder's children
+    // are gone through once and the figures taken up each chain once, however
+    // many entries went from it (remove() goes through the folder's children
+    // for each entry: taking most of a large folder one by one is quadratic).
+    // Entries in any order; ones below another, repeated or removed already
+    // change nothing more.
+    void remove_many(const std::vector<Index>& entries);
     // Whether `i`, or a folder above it, was removed.
     bool removed(Index i) const;
 
@@ -113,6 +122,8 @@ private:
     static constexpr std::uint8_t kKindMask = 0x07;
     static constexpr std::uint8_t kPartial = 0x08;
     static constexpr std::uint8_t kRemoved = 0x10;
+    // During remove_many only: the entry's place among its siblings may have changed.
+    static constexpr std::uint8_t kMoved = 0x20;
     static constexpr std::int64_t kNoTime = INT64_MIN;
 
     // A file's identity as the listing reported it, for counting hard links once.
@@ -149,6 +160,29 @@ private:
     // The names of hard-linked files inside a removed subtree leave their
     // groups; a file whose counted name went is counted under the next one.
     void hand_over_hard_links(Index removed_root);
+    // The names for which `gone` holds leave their groups; a file whose
+    // counted name went is counted under the next one, and `counted_again`
+    // is told which that is, to carry its room up.
+    template <class Gone, class Then>
+    void drop_link_names(const Gone& gone, const Then& counted_again);
+
+    // --- remove_many's steps ------------------------------------------------
+    // What an entry's figures change by: signed, summed over all that went
+    // from below it and what was handed over to a name below it.
+    struct Change {
+        std::int64_t logical = 0, allocated = 0, files = 0, folders = 0;
+        bool partial_may_change = false;
+    };
+    using Changes = std::unordered_map<Index, Change>;
+    // Of `entries`, those that go themselves: not removed already, not below another.
+    std::vector<Index> topmost_of(const std::vector<Index>& entries) const;
+    void hand_over_hard_links(Changes& changes);  // those of every removed entry
+    // Applies the changes deepest first, each folder's to the one above it.
+    void apply_up_the_chains(Changes& changes);
+    // One pass over a folder's children: the removed leave, those marked
+    // kMoved go back into order.
+    void tidy_children(Index folder, std::vector<Index>& moved);
+
     bool inside(Index i, Index ancestor) const;
 
     std::string root_path_;
@@ -157,7 +191,10 @@ private:
     std::vector<Index> parents_;
     std::vector<std::uint64_t> logical_;
     std::vector<std::uint64_t> allocated_;
-    std::vector<std::int64_t> newest_;  // seconds since 1970, kNoTime when unknown
+    // Windows' 100 ns steps since 1601 (FileTime::windows_ticks): every time a
+    // Windows listing gives is kept whole, in the eight bytes that seconds
+    // alone would take; kNoTime when unknown.
+    std::vector<std::int64_t> newest_;
     std::vector<std::uint8_t> state_;
     std::vector<Index> slots_;          // a folder's row in the folder arrays; kNone for others
     // By folder row.

@@ -4,10 +4,6 @@ namespace sorvane {
 
 namespace {
 
-constexpr std::int64_t kTicksPerSecond = 10000000;
-// Seconds from 1601-01-01 to 1970-01-01.
-constexpr std::int64_t kEpochGapSeconds = 11644473600;
-
 template <class V>
 std::size_t bytes_of(const V& v)
 {
@@ -80,13 +76,7 @@ std::size_t VolumeListing::memory_bytes() const
 
 FileTime VolumeListing::to_file_time(Ticks ticks)
 {
-    std::int64_t seconds = ticks / kTicksPerSecond;
-    std::int64_t rest = ticks % kTicksPerSecond;
-    if (rest < 0) {
-        rest += kTicksPerSecond;
-        --seconds;
-    }
-    return FileTime{seconds - kEpochGapSeconds, static_cast<std::int32_t>(rest * 100)};
+    return FileTime::from_windows_ticks(ticks);
 }
 
 }  // namespace sorvane

@@ -38,16 +38,21 @@ ScanThread::ScanThread(std::vector<std::string> categories_, std::string drive_l
         else
             log(QStringLiteral("[扫描] 重复文件: 已列出 %1 个文件，其中 %2 个大小相同").arg(files).arg(candidates));
     });
-    // Once a drive: whether the large files come from the drive's own table
-    // (fast, elevated on NTFS) or from walking its folders, and why not.
-    cleaner.set_listing_sink([this](const std::string& drive, bool from_table, const std::string& reason) {
-        if (is_canceled.load())
-            return;
-        if (from_table)
-            log(QStringLiteral("[扫描] 大型文件: %1 由主文件表读取").arg(text(drive)));
-        else
-            log(QStringLiteral("[扫描] 大型文件: %1 逐个文件夹读取（未用主文件表: %2）").arg(text(drive), text(reason)));
-    });
+    // Once a drive: whether the large files, or the files compared for
+    // duplicates, come from the drive's own table (fast, elevated on NTFS)
+    // or from walking its folders, and why not.
+    const auto listing_log = [this](const QString& what) {
+        return [this, what](const std::string& drive, bool from_table, const std::string& reason) {
+            if (is_canceled.load())
+                return;
+            if (from_table)
+                log(QStringLiteral("[扫描] %1: %2 由主文件表读取").arg(what, text(drive)));
+            else
+                log(QStringLiteral("[扫描] %1: %2 逐个文件夹读取（未用主文件表: %3）").arg(what, text(drive), text(reason)));
+        };
+    };
+    cleaner.set_listing_sink(listing_log(QStringLiteral("大型文件")));
+    cleaner.set_duplicate_listing_sink(listing_log(QStringLiteral("重复文件")));
 }
 
 ScanThread::~ScanThread()

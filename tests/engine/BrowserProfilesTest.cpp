@@ -141,3 +141,25 @@ TEST(BrowserProfiles, ALocalStateThatIsALinkIsNotRead)
     EXPECT_TRUE(cleaned(cleaner.clean_browser_cache(), 0, 0));
     EXPECT_TRUE(d.exists(kChrome + "\\Secret\\Cache\\s"));
 }
+
+TEST(BrowserProfiles, AProfileFolderThatIsALinkIsPassedOver)
+{
+    // Local State is a file anyone may write: a name in it must not lead the
+    // clean through a link out of the browser's folder, to a user's own
+    // "Cache" or "thumbnails" folder.
+    FixtureDrive d;
+    write_text(d, kChrome + "\\Local State", R"({"profile": {"info_cache": {"Default": {}, "Docs": {}}}})");
+    d.file(kChrome + "\\Default\\Cache\\data_0", 4);
+    d.file("C:\\Users\\me\\Documents\\Cache\\notes.txt", 7);
+    d.file("C:\\Users\\me\\Pictures\\thumbnails\\holiday.png", 9);
+    d.dir(kFirefox);
+    if (!d.dir_link(kChrome + "\\Docs", "C\\Users\\me\\Documents") ||
+        !d.dir_link(kFirefox + "\\pics.default", "C\\Users\\me\\Pictures"))
+        GTEST_SKIP() << "this system can make no folder link (Wine 8 cannot)";
+    DiskCleaner cleaner(d.fake);
+    EXPECT_TRUE(measured(cleaner.scan_browser_cache(), 1, 4));
+    EXPECT_TRUE(cleaned(cleaner.clean_browser_cache(), 1, 4));
+    EXPECT_FALSE(d.exists(kChrome + "\\Default\\Cache\\data_0"));
+    EXPECT_TRUE(d.exists("C:\\Users\\me\\Documents\\Cache\\notes.txt"));
+    EXPECT_TRUE(d.exists("C:\\Users\\me\\Pictures\\thumbnails\\holiday.png"));
+}

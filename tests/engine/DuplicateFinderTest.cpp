@@ -21,20 +21,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Deterministic contents that differ from seed to seed at every position.
-std::string pattern(std::size_t size, unsigned seed)
-{
-    std::string out(size, '\0');
-    std::uint32_t x = 2463534242u ^ (seed * 2654435761u);
-    for (char& c : out) {
-        x ^= x << 13;
-        x ^= x >> 17;
-        x ^= x << 5;
-        c = static_cast<char>(x & 0xFF);
-    }
-    return out;
-}
-
 std::string with_byte_changed(std::string s, std::size_t at)
 {
     s[at] = static_cast<char>(s[at] ^ 0x5A);
@@ -84,53 +70,68 @@ Groups paths_of(const DuplicateFinder::Outcome& outcome)
 TEST(DuplicateFinder, FindsExactlyTheFilesWithIdenticalContents)
 {
     Scratch s;
-    const std::string big = pattern(20000, 1);
+    const std::string big = seeded_bytes(20000, 1);
     s.put("C:\\T\\c\\big", big);
     s.put("C:\\T\\a\\big", big);
     s.put("C:\\T\\b\\big copy", big);
     // Same size, differing only in the head, only in the tail, only in the middle.
-    const std::string head = pattern(20001, 2);
+    const std::string head = seeded_bytes(20001, 2);
     s.put("C:\\T\\head1", head);
     s.put("C:\\T\\head2", with_byte_changed(head, 0));
-    const std::string tail = pattern(20002, 3);
+    const std::string tail = seeded_bytes(20002, 3);
     s.put("C:\\T\\tail1", tail);
     s.put("C:\\T\\tail2", with_byte_changed(tail, tail.size() - 1));
-    const std::string middle = pattern(20003, 4);
+    const std::string middle = seeded_bytes(20003, 4);
     s.put("C:\\T\\mid1", middle);
     s.put("C:\\T\\mid2", with_byte_changed(middle, 10001));
+    // The same for files too big to be read whole at once: compared by head
+    // and tail first, then whole.
+    const std::size_t big_size = DuplicateFinder::kWholeReadBytes + 9000;
+    const std::string big_head = seeded_bytes(big_size, 12);
+    s.put("C:\\T\\bighead1", big_head);
+    s.put("C:\\T\\bighead2", with_byte_changed(big_head, 0));
+    const std::string big_tail = seeded_bytes(big_size + 1, 13);
+    s.put("C:\\T\\bigtail1", big_tail);
+    s.put("C:\\T\\bigtail2", with_byte_changed(big_tail, big_tail.size() - 1));
+    const std::string big_middle = seeded_bytes(big_size + 2, 14);
+    s.put("C:\\T\\bigmid1", big_middle);
+    s.put("C:\\T\\bigmid2", with_byte_changed(big_middle, big_middle.size() / 2));
+    s.put("C:\\T\\bigmid3", big_middle);
     // Small files are read whole at once.
-    s.put("C:\\T\\s1.txt", pattern(100, 5));
-    s.put("C:\\T\\s2.txt", pattern(100, 5));
-    s.put("C:\\T\\s3.txt", pattern(100, 6));
+    s.put("C:\\T\\s1.txt", seeded_bytes(100, 5));
+    s.put("C:\\T\\s2.txt", seeded_bytes(100, 5));
+    s.put("C:\\T\\s3.txt", seeded_bytes(100, 6));
     // Empty files are never duplicates.
     s.put("C:\\T\\e1", "");
     s.put("C:\\T\\e2", "");
     // Hard links to one file are one file: the first name stays.
-    s.put("C:\\T\\h\\b", pattern(9000, 7));
+    s.put("C:\\T\\h\\b", seeded_bytes(9000, 7));
     s.hard_link("C:\\T\\h\\b", "C:\\T\\h\\a");
-    s.put("C:\\T\\h\\c", pattern(9000, 7));
-    s.put("C:\\T\\h\\only1", pattern(9001, 8));
+    s.put("C:\\T\\h\\c", seeded_bytes(9000, 7));
+    s.put("C:\\T\\h\\only1", seeded_bytes(9001, 8));
     s.hard_link("C:\\T\\h\\only1", "C:\\T\\h\\only2");
 
     const auto outcome = s.find({"C:\\T"});
     ASSERT_FALSE(outcome.canceled);
     EXPECT_EQ(paths_of(outcome), (Groups{
+                                     {"C:\\T\\bigmid1", "C:\\T\\bigmid3"},
                                      {"C:\\T\\a\\big", "C:\\T\\b\\big copy", "C:\\T\\c\\big"},
                                      {"C:\\T\\h\\a", "C:\\T\\h\\c"},
                                      {"C:\\T\\s1.txt", "C:\\T\\s2.txt"},
                                  }));
-    ASSERT_EQ(outcome.groups.size(), 3u);
-    EXPECT_EQ(outcome.groups[0].size, 20000u);
-    EXPECT_EQ(outcome.groups[1].size, 9000u);
-    EXPECT_EQ(outcome.groups[2].size, 100u);
+    ASSERT_EQ(outcome.groups.size(), 4u);
+    EXPECT_EQ(outcome.groups[0].size, big_size + 2);
+    EXPECT_EQ(outcome.groups[1].size, 20000u);
+    EXPECT_EQ(outcome.groups[2].size, 9000u);
+    EXPECT_EQ(outcome.groups[3].size, 100u);
     // Figures: redundant copies and their bytes.
-    EXPECT_EQ(outcome.redundant_count(), 2 + 1 + 1);
-    EXPECT_EQ(outcome.redundant_bytes(), 2u * 20000 + 9000 + 100);
+    EXPECT_EQ(outcome.redundant_count(), 1 + 2 + 1 + 1);
+    EXPECT_EQ(outcome.redundant_bytes(), (big_size + 2) + 2u * 20000 + 9000 + 100);
     // What was found is what the listing said.
     const auto listed = s.d.fake.file_info("C:\\T\\a\\big");
     ASSERT_TRUE(listed.ok());
-    EXPECT_TRUE(same_modification_time(outcome.groups[0].files[0].found, *listed));
-    EXPECT_EQ(outcome.groups[0].files[0].found.size, 20000u);
+    EXPECT_TRUE(same_modification_time(outcome.groups[1].files[0].found, *listed));
+    EXPECT_EQ(outcome.groups[1].files[0].found.size, 20000u);
 }
 
 TEST(DuplicateFinder, GroupsOfEqualWasteAreOrderedByTheirFirstPathAsBytes)
@@ -138,15 +139,15 @@ TEST(DuplicateFinder, GroupsOfEqualWasteAreOrderedByTheirFirstPathAsBytes)
     Scratch s;
     // 2 x 300 and 3 x 150 waste the same; "C:\Z" sorts before "C:\a" and
     // a UTF-8 name after every ASCII one.
-    s.put("C:\\a\\x", pattern(300, 1));
-    s.put("C:\\a\\y", pattern(300, 1));
-    s.put("C:\\Z\\1", pattern(150, 2));
-    s.put("C:\\Z\\2", pattern(150, 2));
-    s.put("C:\\Z\\3", pattern(150, 2));
-    s.put("C:\\a\\\xE6\x96\x87", pattern(50, 3));
-    s.put("C:\\a\\z", pattern(50, 3));
-    s.put("C:\\big\\1", pattern(5000, 4));
-    s.put("C:\\big\\2", pattern(5000, 4));
+    s.put("C:\\a\\x", seeded_bytes(300, 1));
+    s.put("C:\\a\\y", seeded_bytes(300, 1));
+    s.put("C:\\Z\\1", seeded_bytes(150, 2));
+    s.put("C:\\Z\\2", seeded_bytes(150, 2));
+    s.put("C:\\Z\\3", seeded_bytes(150, 2));
+    s.put("C:\\a\\\xE6\x96\x87", seeded_bytes(50, 3));
+    s.put("C:\\a\\z", seeded_bytes(50, 3));
+    s.put("C:\\big\\1", seeded_bytes(5000, 4));
+    s.put("C:\\big\\2", seeded_bytes(5000, 4));
     const auto outcome = s.find({"C:\\"});
     EXPECT_EQ(paths_of(outcome), (Groups{
                                      {"C:\\big\\1", "C:\\big\\2"},
@@ -159,7 +160,7 @@ TEST(DuplicateFinder, GroupsOfEqualWasteAreOrderedByTheirFirstPathAsBytes)
 TEST(DuplicateFinder, LinksAreNeitherFollowedNorCounted)
 {
     Scratch s;
-    const std::string big = pattern(20000, 1);
+    const std::string big = seeded_bytes(20000, 1);
     s.put("C:\\T\\a", big);
     s.put("C:\\T\\b", big);
     s.put("C:\\Other\\inside", big);
@@ -176,10 +177,10 @@ TEST(DuplicateFinder, LinksAreNeitherFollowedNorCounted)
 TEST(DuplicateFinder, OverlappingRootsAndMinimumSize)
 {
     Scratch s;
-    s.put("C:\\T\\sub\\a", pattern(5000, 1));
-    s.put("C:\\T\\sub\\b", pattern(5000, 1));
-    s.put("C:\\T\\c", pattern(4000, 2));
-    s.put("C:\\T\\d", pattern(4000, 2));
+    s.put("C:\\T\\sub\\a", seeded_bytes(5000, 1));
+    s.put("C:\\T\\sub\\b", seeded_bytes(5000, 1));
+    s.put("C:\\T\\c", seeded_bytes(4000, 2));
+    s.put("C:\\T\\d", seeded_bytes(4000, 2));
     DuplicateFinder::Options options;
     options.min_size = 4001;
     const auto outcome = s.find({"C:\\T", "C:\\T\\sub", "C:\\missing"}, options);
@@ -190,9 +191,11 @@ TEST(DuplicateFinder, OverlappingRootsAndMinimumSize)
 // of every group; the other copies still form theirs.
 TEST(DuplicateFinder, FilesThatFailOrChangeAreLeftOut)
 {
+    // Small files are read once, whole; big ones twice: head and tail, then whole.
+    constexpr std::size_t kBig = DuplicateFinder::kWholeReadBytes + 20000;
     struct Case {
         const char* name;
-        std::size_t size;  // small files are read once, big ones twice
+        std::size_t size;
         std::function<void(Scratch&, const std::string&)> fault;
     };
     const auto change_at_open = [](int which, bool grow) {
@@ -211,19 +214,21 @@ TEST(DuplicateFinder, FilesThatFailOrChangeAreLeftOut)
         };
     };
     const Case cases[] = {
-        {"cannot be opened", 20000, [](Scratch& f, const std::string& v) { f.d.fake.open_refused.insert(v); }},
-        {"reads fail", 20000, [](Scratch& f, const std::string& v) { f.d.fake.read_failing.insert(v); }},
+        {"cannot be opened", kBig, [](Scratch& f, const std::string& v) { f.d.fake.open_refused.insert(v); }},
+        {"reads fail", kBig, [](Scratch& f, const std::string& v) { f.d.fake.read_failing.insert(v); }},
         {"small file, reads fail", 500, [](Scratch& f, const std::string& v) { f.d.fake.read_failing.insert(v); }},
-        {"time changed after the listing", 20000, change_at_open(1, false)},
-        {"grew after the listing", 20000, change_at_open(1, true)},
+        {"time changed after the listing", kBig, change_at_open(1, false)},
+        {"grew after the listing", kBig, change_at_open(1, true)},
         {"small file changed after the listing", 500, change_at_open(1, false)},
-        {"time changed between head and whole", 20000, change_at_open(2, false)},
-        {"grew between head and whole", 20000, change_at_open(2, true)},
+        {"small file grew after the listing", 500, change_at_open(1, true)},
+        {"file of the largest size read at once changed", DuplicateFinder::kWholeReadBytes, change_at_open(1, false)},
+        {"time changed between head and whole", kBig, change_at_open(2, false)},
+        {"grew between head and whole", kBig, change_at_open(2, true)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Scratch f;
-        const std::string content = pattern(c.size, 9);
+        const std::string content = seeded_bytes(c.size, 9);
         for (const char* p : {"C:\\T\\1", "C:\\T\\2", "C:\\T\\3"})
             f.put(p, content);
         c.fault(f, "C:\\T\\2");
@@ -284,7 +289,7 @@ TEST(DuplicateFinder, CancelStopsBetweenReadsAndBetweenFiles)
     FixtureTree tree;
     ReadCountingPlatform platform;
     platform.map_drive('C', tree.windows_path());
-    const std::string big = pattern(5 * DuplicateFinder::kReadBytes, 1);  // five full-size reads each
+    const std::string big = seeded_bytes(5 * DuplicateFinder::kReadBytes, 1);  // five full-size reads each
     for (const char* name : {"a", "b", "c", "d"}) {
         std::ofstream out(tree.native(name), std::ios::binary);
         out.write(big.data(), static_cast<std::streamsize>(big.size()));
@@ -333,8 +338,8 @@ TEST(DuplicateFinder, TheCategoryLooksInTheHomeOnTheSystemDriveAndTheWholeOfAnyO
 {
     Scratch s;
     s.d.add_drive('D');
-    const std::string one = pattern(3000, 1);
-    const std::string two = pattern(7000, 2);
+    const std::string one = seeded_bytes(3000, 1);
+    const std::string two = seeded_bytes(7000, 2);
     // System drive: the home without AppData.
     s.put("C:\\Users\\me\\Pictures\\x.jpg", one);
     s.put("C:\\Users\\me\\Documents\\x copy.jpg", one);

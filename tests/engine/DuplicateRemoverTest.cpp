@@ -2,6 +2,7 @@
 #include "DuplicateRemover.h"
 #include "DuplicateSelection.h"
 #include "FixtureDrive.h"
+#include "RemovalGate.h"
 
 #include <gtest/gtest.h>
 
@@ -217,6 +218,34 @@ TEST(DuplicateRemover, MovesOnlyCopiesThatAreStillIdenticalToTheKeptOne)
         EXPECT_NE(log[0].find("C:\\D\\b"), std::string::npos);
         EXPECT_EQ(log[0].rfind(c.expected[0] == Outcome::Moved ? "[回收站]" : c.expected[0] == Outcome::MoveFailed ? "[失败]" : "[跳过]", 0), 0u) << log[0];
     }
+}
+
+TEST(DuplicateRemover, ACopyTheStoppedGateRefusesIsNotAttemptedNotSkipped)
+{
+    // The stop lands between the remover's look at its flag and the move:
+    // the gate refuses the move untried, and the copy is counted as such,
+    // not as one that changed or that the bin refused.
+    Drive f;
+    for (const char* p : {"C:\\D\\a", "C:\\D\\b", "C:\\D\\c"})
+        f.put(p, content_of(5000, 'a'));
+    DuplicateSelection selection(f.find());
+    ASSERT_EQ(selection.groups().size(), 1u);
+    ASSERT_TRUE(selection.keep_only(0, 0));
+    RemovalGate gate(f.d.fake);
+    gate.stop();
+    const std::atomic<bool> not_yet{false};
+    DuplicateRemover remover(gate);
+    remover.set_stop_flag(&not_yet);
+    int reports = 0;
+    const auto summary = remover.remove(selection, [&](const DuplicateRemover::CopyResult&) { ++reports; });
+    EXPECT_EQ(summary.not_attempted, 2);
+    EXPECT_EQ(summary.skipped, 0);
+    EXPECT_EQ(summary.moved, 0);
+    EXPECT_TRUE(summary.results.empty());
+    EXPECT_EQ(reports, 0);
+    for (const char* p : {"C:\\D\\a", "C:\\D\\b", "C:\\D\\c"})
+        EXPECT_TRUE(f.d.exists(p)) << p;
+    EXPECT_TRUE(f.in_bin().empty());
 }
 
 TEST(DuplicateRemover, NothingChosenMovesNothing)

@@ -33,19 +33,6 @@ namespace {
 
 constexpr std::int64_t kDaySeconds = 86400;
 
-std::string content(std::size_t size, unsigned seed)
-{
-    std::string out(size, '\0');
-    std::uint32_t x = 2463534242u ^ (seed * 2654435761u);
-    for (char& c : out) {
-        x ^= x << 13;
-        x ^= x >> 17;
-        x ^= x << 5;
-        c = static_cast<char>(x & 0xFF);
-    }
-    return out;
-}
-
 class Scratch {
 public:
     Scratch() { d.fake.recycle_bin_items = std::vector<RecycleBinItem>{}; }
@@ -114,14 +101,14 @@ TEST(DuplicateSafety, TheSearchLeavesOutTheBinsTheSystemAndProgramFoldersAndEver
     };
     unsigned seed = 1;
     for (const char* path : left_out) {
-        const std::string bytes = content(5000, seed++);
+        const std::string bytes = seeded_bytes(5000, seed++);
         s.put(path, bytes);
         const std::string twin = std::string(path).substr(0, 2) == "C:" ? "C:\\Users\\me\\Documents\\twin" : "D:\\Mine\\twin";
         s.put(twin + std::to_string(seed), bytes);
     }
     // Copies of the user's own, which are found.
-    s.put("D:\\Photos\\a.jpg", content(3000, 100));
-    s.put("D:\\Photos\\2024\\a.jpg", content(3000, 100));
+    s.put("D:\\Photos\\a.jpg", seeded_bytes(3000, 100));
+    s.put("D:\\Photos\\2024\\a.jpg", seeded_bytes(3000, 100));
 
     EXPECT_EQ(paths_of(s.scan("D:\\")),
               (std::vector<std::vector<std::string>>{{"D:\\Photos\\2024\\a.jpg", "D:\\Photos\\a.jpg"}}));
@@ -137,14 +124,14 @@ TEST(DuplicateSafety, TheStandInsTrashFoldersAreLeftOutOnEveryDrive)
     s.d.add_drive('D');
     ScopedDataHome data_home(s.d.native("C:\\Users\\me\\.local\\share"));
     const std::string uid = std::to_string(::getuid());
-    const std::string binned = content(4000, 1);
+    const std::string binned = seeded_bytes(4000, 1);
     s.put("C:\\Users\\me\\.local\\share\\Trash\\files\\report.pdf", binned);
     s.put("C:\\Users\\me\\Documents\\report.pdf", binned);
     const char* const drive_bins[] = {".Trash-", ".Trash-4242", ".Trash\\4242"};
     unsigned seed = 10;
     for (const char* bin : drive_bins) {
         const std::string folder = std::string(bin) == ".Trash-" ? ".Trash-" + uid : bin;
-        const std::string bytes = content(4000, seed++);
+        const std::string bytes = seeded_bytes(4000, seed++);
         s.put("D:\\" + folder + "\\files\\photo.jpg", bytes);
         s.put("D:\\Pictures\\photo" + std::to_string(seed) + ".jpg", bytes);
     }
@@ -159,7 +146,7 @@ TEST(DuplicateSafety, TheStandInsTrashFoldersAreLeftOutOnEveryDrive)
 TEST(DuplicateSafety, TheAutomaticChoiceKeepsNoCopyThatACleanRemovesNext)
 {
     Scratch s;
-    const std::string report = content(6000, 1);
+    const std::string report = seeded_bytes(6000, 1);
     s.put("C:\\Users\\me\\Downloads\\report.pdf", report, 700);
     s.put("C:\\Users\\me\\Documents\\report.pdf", report, 300);
 
@@ -226,7 +213,7 @@ TEST(DuplicateSafety, TheKeptCopyByEachRule)
         SCOPED_TRACE(c.name);
         Scratch s;
         s.d.fake.set_env("TEMP", std::string("C:\\Users\\me\\Temp"));
-        const std::string bytes = content(3000, seed++);
+        const std::string bytes = seeded_bytes(3000, seed++);
         for (const auto& [path, age] : c.copies)
             s.put(path, bytes, age);
         if (c.copies[0].second == c.copies[1].second)
@@ -246,12 +233,12 @@ TEST(DuplicateSafety, TheKeptCopyByEachRule)
 TEST(DuplicateSafety, FilesInTheCloudAreNeverOpened)
 {
     Scratch s;
-    const std::string bytes = content(9000, 1);
+    const std::string bytes = seeded_bytes(9000, 1);
     s.put("C:\\Users\\me\\OneDrive\\a.bin", bytes);
     s.put("C:\\Users\\me\\Documents\\a.bin", bytes);
     s.put("C:\\Users\\me\\Desktop\\a.bin", bytes);
-    s.put("C:\\Users\\me\\OneDrive\\b.bin", content(9000, 2));
-    s.put("C:\\Users\\me\\Documents\\b.bin", content(9000, 2));
+    s.put("C:\\Users\\me\\OneDrive\\b.bin", seeded_bytes(9000, 2));
+    s.put("C:\\Users\\me\\Documents\\b.bin", seeded_bytes(9000, 2));
     s.d.fake.content_remote = {"C:\\Users\\me\\OneDrive\\a.bin", "C:\\Users\\me\\OneDrive\\b.bin"};
 
     const auto groups = s.scan("C:\\");
@@ -283,7 +270,7 @@ TEST(DuplicateSafety, AnErrorInAReadingThreadReachesTheCaller)
         SCOPED_TRACE(threads);
         Scratch s;
         for (int i = 0; i < 40; ++i)
-            s.put("C:\\T\\f" + std::to_string(i), content(20000, static_cast<unsigned>(i % 2)));
+            s.put("C:\\T\\f" + std::to_string(i), seeded_bytes(20000, static_cast<unsigned>(i % 2)));
         int opens = 0;
         // The opens run one at a time (the fake holds its lock around this
         // call), and each one after the failure takes 50 ms: the other

@@ -12,6 +12,21 @@
 namespace sorvane::testing {
 
 inline constexpr std::int64_t kSecond = 1000000000LL;
+
+// Deterministic file contents that differ from seed to seed at every
+// position, so that any byte compared tells two seeds apart.
+inline std::string seeded_bytes(std::size_t size, unsigned seed)
+{
+    std::string out(size, '\0');
+    std::uint32_t x = 2463534242u ^ (seed * 2654435761u);
+    for (char& c : out) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        c = static_cast<char>(x & 0xFF);
+    }
+    return out;
+}
 inline constexpr std::int64_t kDay = 86400LL * kSecond;
 
 inline std::chrono::system_clock::time_point moment_ns(std::int64_t ns)

@@ -37,7 +37,8 @@ protected:
         drive.fake.set_env("SystemDrive", std::string("C:"));
     }
 
-    // A file as the size tree saw it: its size and time read off the disk.
+    // A file as the size tree saw it: its size and time read off the disk,
+    // the time kept in Windows' steps of 100 ns as the tree keeps it.
     MapRemover::Item file_item(const std::string& path)
     {
         const auto info = drive.fake.file_info(path);
@@ -46,7 +47,7 @@ protected:
         item.path = path;
         item.size = info ? info->size : 0;
         item.allocated = item.size;
-        item.mtime = info ? info->mtime : FileTime{};
+        item.mtime = info ? FileTime::from_windows_ticks(info->mtime.windows_ticks().value()) : FileTime{};
         return item;
     }
     static MapRemover::Item folder_item(const std::string& path)
@@ -115,25 +116,62 @@ TEST_F(MapRemoverTest, WhatMayGoByHand)
     }
 }
 
+TEST_F(MapRemoverTest, AFolderThatHoldsAKnownFolderStaysThoughItLiesInsideOne)
+{
+    // A work OneDrive that backs up Desktop and Documents, and a Pictures
+    // folder the user moved into Documents: the folders above them are the
+    // user's, and still hold what the system keeps for the user.
+    const std::string work = "C:\\Users\\me\\OneDrive - Contoso";
+    drive.fake.known.personal = {work + "\\Desktop", work + "\\Documents", "C:\\Users\\me\\Documents",
+                                 "C:\\Users\\me\\Documents\\media\\Pictures"};
+    DiskCleaner cleaner(drive.fake);
+    struct Case {
+        std::string path;
+        bool folder;
+        bool refused;
+    };
+    const Case cases[] = {
+        {work, true, true},
+        {work + "\\Shared", true, false},
+        {work + "\\report.docx", false, false},
+        {"C:\\Users\\me\\Documents\\media", true, true},
+        {"C:\\Users\\me\\Documents\\media\\2019", true, false},
+        {"C:\\Users\\me\\Documents\\media\\Pictures", true, true},
+        {"C:\\Users\\me\\Documents\\media\\Pictures\\2019", true, false},
+    };
+    for (const Case& c : cases) {
+        const auto refusal = cleaner.map_removal_refusal(c.path, c.folder);
+        EXPECT_EQ(refusal.has_value(), c.refused) << c.path << (refusal ? ": " + *refusal : std::string());
+    }
+}
+
 TEST_F(MapRemoverTest, EachFileIsLookedAtRightBeforeItGoes)
 {
     const std::string dir = "C:\\Users\\me\\Videos\\old";
     drive.file(dir + "\\same.mp4", 300);
     drive.file(dir + "\\grown.mp4", 300);
     drive.file(dir + "\\touched.mp4", 300);
+    drive.file(dir + "\\touched again.mp4", 300);
     drive.file(dir + "\\gone.mp4", 300);
     drive.file(dir + "\\became a link.mp4", 300);
     drive.dir("C:\\elsewhere");
     drive.file("C:\\elsewhere\\keep.mp4", 300);
     std::vector<MapRemover::Item> items;
-    for (const char* name : {"same.mp4", "grown.mp4", "touched.mp4", "gone.mp4", "became a link.mp4"})
+    // Each file's time given to the nanosecond, not a multiple of 100 ns
+    // (on Linux it stays so on the disk; Windows keeps 100 ns steps).
+    for (const char* name : {"same.mp4", "grown.mp4", "touched.mp4", "touched again.mp4", "gone.mp4"})
+        drive.set_mtime(dir + "\\" + name, FileTime{1700000000, 250000042});
+    for (const char* name :
+         {"same.mp4", "grown.mp4", "touched.mp4", "touched again.mp4", "gone.mp4", "became a link.mp4"})
         items.push_back(file_item(dir + "\\" + name));
-    std::vector<Outcome> expected{Outcome::Moved, Outcome::Changed, Outcome::Changed, Outcome::Changed,
-                                  Outcome::Changed, Outcome::FolderKept};
+    std::vector<Outcome> expected{Outcome::Moved,   Outcome::Changed, Outcome::Changed, Outcome::Changed,
+                                  Outcome::Changed, Outcome::Changed, Outcome::FolderKept};
     // What happened between the scan and the move.
     drive.file(dir + "\\grown.mp4", 301);
     drive.set_mtime(dir + "\\grown.mp4", items[1].mtime);  // only the size tells
     drive.set_mtime(dir + "\\touched.mp4", FileTime{items[2].mtime.seconds - 5, 0});
+    // Written again within the same second: only the part of it tells.
+    drive.set_mtime(dir + "\\touched again.mp4", FileTime{1700000000, 750000042});
     std::filesystem::remove(drive.native(dir + "\\gone.mp4"));
     std::filesystem::remove(drive.native(dir + "\\became a link.mp4"));
     std::error_code no_link;  // Wine 8 can make none: then that file is simply gone
@@ -146,11 +184,12 @@ TEST_F(MapRemoverTest, EachFileIsLookedAtRightBeforeItGoes)
     EXPECT_EQ(outcomes, expected);
     EXPECT_EQ(summary.moved, 1);
     EXPECT_EQ(summary.moved_bytes, 300u);
-    EXPECT_EQ(summary.left, 4);
+    EXPECT_EQ(summary.left, 5);
     EXPECT_EQ(summary.folders_removed, 0);
     EXPECT_FALSE(drive.exists(dir + "\\same.mp4"));
     EXPECT_TRUE(drive.exists(dir + "\\grown.mp4"));
     EXPECT_TRUE(drive.exists(dir + "\\touched.mp4"));
+    EXPECT_TRUE(drive.exists(dir + "\\touched again.mp4"));
     EXPECT_TRUE(drive.exists("C:\\elsewhere\\keep.mp4"));
     if (!no_link)
         EXPECT_TRUE(std::filesystem::is_symlink(drive.native(dir + "\\became a link.mp4")));

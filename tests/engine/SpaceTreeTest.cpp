@@ -229,6 +229,29 @@ DirEntry listed(const std::string& name, EntryType type, std::uint64_t allocated
 
 }  // namespace
 
+// Times to the 100 ns Windows keeps them in, in the eight bytes an entry
+// that seconds alone took: a file touched within the second it was last
+// written is seen to have changed.
+TEST(SpaceTree, KeepsTimesToTheStepsWindowsKeepsThemIn)
+{
+    Drive d;
+    d.tree.write_dense("C\\top\\a.txt", 10);
+    d.tree.write_dense("C\\top\\b.txt", 10);
+    d.tree.write_dense("C\\top\\inner\\c.txt", 10);
+    constexpr std::int64_t kSecond = 1700000000;
+    d.tree.set_mtime("C\\top\\a.txt", FileTime{kSecond, 123456789});  // Windows keeps 123456700 of it
+    d.tree.set_mtime("C\\top\\b.txt", FileTime{kSecond, 987654300});
+    d.tree.set_mtime("C\\top\\inner\\c.txt", FileTime{kSecond, 987654200});
+    for (const char* folder : {"C\\top\\inner", "C\\top"})  // older than what they hold
+        d.tree.set_mtime(folder, FileTime{kSecond - 100, 0});
+    const SpaceTree tree = d.build("top");
+    EXPECT_EQ(tree.newest(find(tree, "a.txt")), (FileTime{kSecond, 123456700}));
+    EXPECT_EQ(tree.newest(find(tree, "b.txt")), (FileTime{kSecond, 987654300}));
+    // A folder's newest is its newest file's, to the step.
+    EXPECT_EQ(tree.newest(find(tree, "inner")), (FileTime{kSecond, 987654200}));
+    EXPECT_EQ(tree.newest(SpaceTree::root()), (FileTime{kSecond, 987654300}));
+}
+
 TEST(SpaceTree, ChildrenComeLargestOnDiskFirstAndTiesByName)
 {
     ListingPlatform p;
@@ -377,6 +400,184 @@ TEST(SpaceTree, ARemovalIsTakenOffEveryFigureAboveIt)
     ASSERT_TRUE(tree.partial(root));
     tree.remove(find(tree, "locked"));
     EXPECT_FALSE(tree.partial(root));
+}
+
+namespace {
+
+// All that a tree shows of its entries that are still there, by path: what
+// two trees must agree on whatever numbers their entries carry.
+std::map<std::string, std::string> what_is_left(const SpaceTree& tree)
+{
+    std::map<std::string, std::string> out;
+    for (Index i = 0; i < tree.count(); ++i) {
+        if (tree.removed(i))
+            continue;
+        std::string line = std::to_string(static_cast<int>(tree.kind(i))) + " " + std::to_string(tree.logical(i)) +
+                           " " + std::to_string(tree.allocated(i)) + " " + std::to_string(tree.files(i)) + " " +
+                           std::to_string(tree.folders(i)) + (tree.partial(i) ? " partial" : "");
+        if (tree.hard_link_of(i) != SpaceTree::kNone)
+            line += " link of " + tree.path(tree.hard_link_of(i));
+        for (Index c : tree.children(i))
+            line += " | " + std::string(tree.name(c));
+        out[tree.path(i)] = line;
+    }
+    return out;
+}
+
+DirEntry hard_link(const std::string& name, std::uint64_t id, std::uint64_t allocated)
+{
+    DirEntry e = listed(name, EntryType::File, allocated);
+    e.identity_known = true;
+    e.identity = FileIdentity{1, 0, id};
+    e.links = 3;
+    return e;
+}
+
+// A folder of many files (some the same size, so that ties are decided by
+// name), a file with three names in three folders and one with two, two
+// folders that cannot be read, a file whose size cannot, an empty folder.
+void make_removal_fixture(ListingPlatform& p)
+{
+    auto& top = p.listings["C:\\t"];
+    for (const char* dir : {"big", "links", "other", "pair", "pair2", "locked", "odd", "empty"})
+        top.push_back(listed(dir, EntryType::Directory, 0));
+    top.push_back(listed("lnk", EntryType::Link, 0));
+    top.push_back(listed("top.bin", EntryType::File, 3 * 4096));
+    auto& big = p.listings["C:\\t\\big"];
+    for (int i = 0; i < 40; ++i)
+        big.push_back(listed("f" + std::to_string(100 + i), EntryType::File, 4096u * (1 + i % 7)));
+    big.push_back(listed("sub", EntryType::Directory, 0));
+    p.listings["C:\\t\\big\\sub"] = {listed("s1", EntryType::File, 8192), listed("s2", EntryType::File, 4096)};
+    p.listings["C:\\t\\links"] = {hard_link("a.bin", 7, 5 * 4096), listed("l1", EntryType::File, 4096)};
+    p.listings["C:\\t\\other"] = {hard_link("b.bin", 7, 5 * 4096), listed("o1", EntryType::File, 2 * 4096)};
+    p.listings["C:\\t\\pair"] = {hard_link("c.bin", 7, 5 * 4096), hard_link("x.bin", 9, 2 * 4096)};
+    p.listings["C:\\t\\pair2"] = {hard_link("y.bin", 9, 2 * 4096), listed("deep", EntryType::Directory, 0)};
+    p.listings["C:\\t\\pair2\\deep"] = {listed("locked", EntryType::Directory, 0)};
+    // Neither "locked" has a listing: they cannot be read.
+    DirEntry unsized = listed("unsized", EntryType::File, 0);
+    unsized.stat_ok = false;
+    p.listings["C:\\t\\odd"] = {unsized, listed("sized", EntryType::File, 4096)};
+    p.listings["C:\\t\\empty"] = {};
+}
+
+SpaceTree build_from(ListingPlatform& p)
+{
+    SpaceTreeBuilder builder(p);
+    builder.set_method(SpaceTreeBuilder::Method::Walk);
+    auto tree = builder.build("C:\\t");
+    if (!tree)
+        throw std::runtime_error(tree.error().text());
+    return std::move(*tree);
+}
+
+std::vector<std::string> big_files(int from, int to)
+{
+    std::vector<std::string> out;
+    for (int i = from; i < to; ++i)
+        out.push_back("big\\f" + std::to_string(100 + i));
+    return out;
+}
+
+}  // namespace
+
+// Many entries at once leave the tree as they would one by one, in one
+// pass over each folder they leave.
+TEST(SpaceTree, ManyRemovalsAtOnceLeaveTheTreeAsOneByOne)
+{
+    std::vector<std::string> big_emptied = big_files(0, 40);
+    big_emptied.insert(big_emptied.end(), {"big\\sub\\s1", "big\\sub\\s2", "big\\sub"});
+    std::vector<std::string> big_and_all_in_it = big_emptied;
+    big_and_all_in_it.insert(big_and_all_in_it.begin() + 10, "big");
+    const struct Case {
+        const char* what;
+        std::vector<std::string> gone;
+    } cases[] = {
+        {"a few files of a large folder", {"big\\f103", "big\\f117", "big\\f139", "big\\f100"}},
+        {"most of a large folder, its sizes now tied with others", big_files(3, 38)},
+        {"a folder emptied entirely, the folder staying", big_emptied},
+        {"a folder with everything in it, each named too", big_and_all_in_it},
+        {"the counted name of a file with three", {"links\\a.bin"}},
+        {"two of three names, the counted one first", {"links\\a.bin", "other\\b.bin"}},
+        {"two of three names, the last one stays", {"pair\\c.bin", "links\\a.bin"}},
+        {"every name of a file", {"links\\a.bin", "other\\b.bin", "pair\\c.bin"}},
+        {"a name that was not the counted one", {"other\\b.bin"}},
+        {"folders holding names of two files", {"pair", "links"}},
+        {"the folder that could not be read", {"locked"}},
+        {"one that could not be read, deeper down", {"pair2\\deep\\locked"}},
+        {"the file whose size is unknown", {"odd\\unsized"}},
+        {"a known file beside it: still partial", {"odd\\sized"}},
+        {"repeated, and a file in a folder named too", {"odd", "odd\\sized", "odd", "big\\f101", "big\\f101"}},
+        {"a link, an empty folder and a file at the top", {"lnk", "empty", "top.bin"}},
+        {"of every kind at once",
+         {"big\\f105", "big\\sub", "links\\a.bin", "pair2\\y.bin", "locked", "odd\\unsized", "empty", "lnk"}},
+        {"the whole tree", {""}},
+    };
+    for (const Case& c : cases) {
+        ListingPlatform p;
+        make_removal_fixture(p);
+        SpaceTree one_by_one = build_from(p);
+        SpaceTree at_once = build_from(p);
+        ASSERT_EQ(what_is_left(one_by_one), what_is_left(at_once));
+        // The names of the file with three as the cases take them.
+        ASSERT_EQ(at_once.kind(find(at_once, "links\\a.bin")), Kind::File);
+        ASSERT_EQ(at_once.hard_link_of(find(at_once, "pair\\c.bin")), find(at_once, "links\\a.bin"));
+        ASSERT_TRUE(at_once.partial(find(at_once, "pair2")));
+        std::vector<Index> singly, entries;
+        for (const std::string& path : c.gone) {
+            singly.push_back(find(one_by_one, path));
+            entries.push_back(find(at_once, path));
+            ASSERT_NE(singly.back(), SpaceTree::kNone) << c.what << ": " << path;
+            ASSERT_NE(entries.back(), SpaceTree::kNone) << c.what << ": " << path;
+        }
+        for (const Index a : singly)
+            one_by_one.remove(a);
+        at_once.remove_many(entries);
+        EXPECT_EQ(what_is_left(at_once), what_is_left(one_by_one)) << c.what;
+        for (const Index b : entries)
+            EXPECT_TRUE(at_once.removed(b)) << c.what << ": " << at_once.path(b);
+    }
+}
+
+// The same on trees made at random: folders in folders, sizes with many
+// ties, files with names in several folders, and any mix of entries taken.
+TEST(SpaceTree, ManyRemovalsAtOnceOnGeneratedTrees)
+{
+    for (std::uint32_t seed = 1; seed <= 12; ++seed) {
+        std::uint64_t state = seed;
+        const auto next = [&state](std::uint32_t below) {
+            state = state * 6364136223846793005ull + 1442695040888963407ull;
+            return static_cast<std::uint32_t>(state >> 33) % below;
+        };
+        ListingPlatform p;
+        std::vector<std::string> folders{"C:\\t"};
+        p.listings["C:\\t"];
+        for (int f = 0; f < 25; ++f) {
+            const std::string up = folders[next(static_cast<std::uint32_t>(folders.size()))];
+            const std::string name = "d" + std::to_string(f);
+            p.listings[up].push_back(listed(name, EntryType::Directory, 0));
+            folders.push_back(up + "\\" + name);
+            p.listings[folders.back()];
+        }
+        for (int i = 0; i < 200; ++i) {
+            std::vector<DirEntry>& in = p.listings[folders[next(static_cast<std::uint32_t>(folders.size()))]];
+            const std::string name = "f" + std::to_string(i);
+            const std::uint64_t room = 4096u * (1 + next(4));
+            in.push_back(next(5) == 0 ? hard_link(name, 100 + next(6), room) : listed(name, EntryType::File, room));
+        }
+        SpaceTree one_by_one = build_from(p);
+        SpaceTree at_once = build_from(p);
+        ASSERT_EQ(what_is_left(one_by_one), what_is_left(at_once)) << seed;
+        std::vector<Index> entries;
+        for (int k = 0; k < 60; ++k)
+            entries.push_back(1 + next(static_cast<std::uint32_t>(at_once.count() - 1)));
+        // The same entries in both: both trees number them alike.
+        for (const Index e : entries) {
+            ASSERT_EQ(one_by_one.path(e), at_once.path(e));
+            one_by_one.remove(e);
+        }
+        at_once.remove_many(entries);
+        EXPECT_EQ(what_is_left(at_once), what_is_left(one_by_one)) << "seed " << seed;
+    }
 }
 
 TEST(SpaceTreeBuilder, TellsHowFarItIsAndStopsWhenCancelled)

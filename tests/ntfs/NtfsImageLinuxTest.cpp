@@ -2,6 +2,7 @@
 
 #include "DirectoryWalk.h"
 #include "DiskCleaner.h"
+#include "DuplicateFinder.h"
 #include "SpaceTreeBuilder.h"
 #include "FakePlatform.h"
 #include "LinuxMountTable.h"
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -338,6 +340,49 @@ TEST(NtfsImage, TheFakeAndTheGatePassTheTableOn)
     const WholeDriveListing refused = gate.list_whole_drive("C:\\", nullptr);
     EXPECT_FALSE(refused.table);
     EXPECT_EQ(refused.walk_reason, "not elevated");
+}
+
+// The duplicate search of the whole drive reads the table and finds what
+// the walk finds, but for a file kept offline: the stand-in's walk cannot
+// tell one, the table's attributes do, and it is never opened.
+TEST(NtfsImage, TheDuplicateSearchOfTheWholeDriveReadsItsTable)
+{
+    REQUIRE_IMAGES();
+    Mounted m(kImages + "/copies.img");
+    ASSERT_TRUE(m.ok()) << m.error();
+    testing::FakePlatform fake(std::make_unique<LinuxPlatform>(DriveMap::parse("C=/;N=" + m.dir())));
+    fake.map_drive('D', "N:\\");
+    std::vector<std::string> opened;
+    fake.before_open = [&opened](const std::string& path) { opened.push_back(path); };
+    std::vector<std::string> notes;
+    const auto search = [&] {
+        opened.clear();
+        DuplicateFinder::Options options;
+        options.drive_listing = [&notes](const DuplicateFinder::DriveListing& d) {
+            notes.push_back(d.drive + (d.from_table ? " table" : " walk"));
+        };
+        const DuplicateFinder::Outcome found = DuplicateFinder(fake, options).find({"D:\\"});
+        std::vector<std::vector<std::string>> groups;
+        for (const DuplicateGroup& g : found.groups) {
+            groups.emplace_back();
+            for (const DuplicateCopy& c : g.files)
+                groups.back().push_back(c.path);
+        }
+        return groups;
+    };
+    const auto tabled = search();
+    const bool offline_opened = std::find(opened.begin(), opened.end(), "D:\\copies\\offline.txt") != opened.end();
+    fake.whole_drive_refused = "asked for the walk";
+    const auto walked = search();
+
+    EXPECT_EQ(notes, (std::vector<std::string>{"D:\\ table", "D:\\ walk"}));
+    using Groups = std::vector<std::vector<std::string>>;
+    EXPECT_EQ(tabled, (Groups{{"D:\\copies\\big 1.bin", "D:\\copies\\sub\\big 2.bin"},
+                              {"D:\\copies\\a hard link.txt", "D:\\copies\\b.txt", "D:\\copies\\sub\\c.txt"}}));
+    EXPECT_FALSE(offline_opened);
+    EXPECT_EQ(walked, (Groups{{"D:\\copies\\big 1.bin", "D:\\copies\\sub\\big 2.bin"},
+                              {"D:\\copies\\a hard link.txt", "D:\\copies\\b.txt", "D:\\copies\\offline.txt",
+                               "D:\\copies\\sub\\c.txt"}}));
 }
 
 TEST(NtfsImage, ARaisedCancelFlagEndsTheReading)

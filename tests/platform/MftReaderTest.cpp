@@ -337,6 +337,40 @@ TEST(MftReader, ListsEachNameOfEachFileInUse)
     EXPECT_EQ(l.all.size(), 7u);  // behind.txt is listed (its folder is a link) but has no path
 }
 
+TEST(MftReader, ANameOfDotOrDotDotIsLeftOutWithEverythingBelowIt)
+{
+    // Built into a path, "C:\Folder\..\Documents\x" names C:\Documents\x
+    // wherever the system parses it: a removal from the size tree would
+    // reach a file the walk never listed there.
+    NtfsTestVolume v;
+    NtfsRecordBuilder folder;
+    folder.directory(true).standard_information(kTime, 0).file_name(kRoot, u"Folder");
+    v.put_record(16, folder.bytes());
+    const std::pair<std::uint64_t, std::u16string> made_up[] = {{ref(16), u".."}, {kRoot, u"."}, {ref(16), u"..."}};
+    std::uint64_t number = 17;
+    for (const auto& [parent, name] : made_up) {
+        NtfsRecordBuilder dir;
+        dir.directory(true).standard_information(kTime, 0).file_name(parent, name);
+        v.put_record(number, dir.bytes());
+        NtfsRecordBuilder file;
+        file.standard_information(kTime, 0x20).file_name(ref(number), u"report.docx").resident(0x80, {1, 2, 3});
+        v.put_record(number + 1, file.bytes());
+        number += 2;
+    }
+
+    MemoryVolume source(v.bytes());
+    mft::MftReader reader(source);
+    auto listing = reader.read();
+    ASSERT_TRUE(listing) << listing.error().text();
+    std::vector<std::string> paths;
+    for (const auto& [p, e] : collect(*listing).by_path)
+        paths.push_back(p);
+    // "..." is a name like any other: NTFS holds such names and the walk lists them.
+    EXPECT_EQ(paths, (std::vector<std::string>{"C:\\Folder", "C:\\Folder\\...", "C:\\Folder\\...\\report.docx"}));
+    for (std::size_t i = 0; i < listing->size(); ++i)
+        EXPECT_TRUE(listing->name(i) != "." && listing->name(i) != "..") << i;
+}
+
 TEST(MftReader, ADamagedRecordIsLeftOutAndNamed)
 {
     NtfsTestVolume v;

@@ -18,10 +18,12 @@ PROFILE "users": the folders the large-file scan weighs (Users, Downloads,
 Documents), with sparse files above and at its threshold, at and past its
 depth, in the folders and with the endings it passes over, a hard link, a
 junction and an offline file.
+PROFILE "copies": copies of a few files for the duplicate search, small and
+large, a hard link among them, and one copy kept offline.
 --manifest writes what the mounted image shows, one JSON object a line
 (path, kind, size), for checks where no mount can be made (under Wine).
 "all" makes the images the tests use in FOLDER: features.img (with
-features.manifest), features-4k.img (4 KiB sectors), many.img and users.img. Where
+features.manifest), features-4k.img (4 KiB sectors), many.img, users.img and copies.img. Where
 something they need is missing it makes none and writes why to
 FOLDER/skip-reason instead, for the tests to skip with.
 Needs root, mkntfs, ntfs-3g and /dev/fuse.
@@ -194,6 +196,18 @@ def fill_users(m):
     write(f"{m}/Users/me/small.txt", b"small\n")
 
 
+def fill_copies(m):
+    # One copy is kept offline (as a cloud placeholder is): only its
+    # attributes say so, and it is never read.
+    os.makedirs(f"{m}/copies/sub")
+    for name in ("a.txt", "b.txt", "sub/c.txt", "offline.txt"):
+        write(f"{m}/copies/{name}", pattern(3000, 30))
+    setxattr(f"{m}/copies/offline.txt", "system.ntfs_attrib_be", (0x1020).to_bytes(4, "big"))
+    for name in ("big 1.bin", "sub/big 2.bin"):
+        write(f"{m}/copies/{name}", pattern(150000, 31))
+    os.link(f"{m}/copies/a.txt", f"{m}/copies/a hard link.txt")
+
+
 def manifest(m, out):
     with open(out, "w", encoding="utf-8") as f:
         for folder, dirs, files in os.walk(m):
@@ -236,7 +250,8 @@ def make_all(folder):
     runs = [["features", os.path.join(folder, "features.img"), "--manifest", os.path.join(folder, "features.manifest")],
             ["features", os.path.join(folder, "features-4k.img"), "--sector-size", "4096"],
             ["many", os.path.join(folder, "many.img")],
-            ["users", os.path.join(folder, "users.img")]]
+            ["users", os.path.join(folder, "users.img")],
+            ["copies", os.path.join(folder, "copies.img")]]
     for args in runs:
         subprocess.run([sys.executable, me] + args, check=True)
     return 0
@@ -246,7 +261,7 @@ def main():
     if len(sys.argv) == 3 and sys.argv[1] == "all":
         return make_all(sys.argv[2])
     ap = argparse.ArgumentParser()
-    ap.add_argument("profile", choices=["features", "many", "users"])
+    ap.add_argument("profile", choices=["features", "many", "users", "copies"])
     ap.add_argument("image")
     ap.add_argument("--sector-size", type=int, default=512)
     ap.add_argument("--cluster-size", type=int, default=0)
@@ -265,7 +280,7 @@ def main():
     mnt = tempfile.mkdtemp(prefix="sorvane-ntfs-fill-")
     subprocess.run(["ntfs-3g", "-o", "streams_interface=windows", args.image, mnt], check=True)
     try:
-        {"features": fill_features, "many": fill_many, "users": fill_users}[args.profile](mnt)
+        {"features": fill_features, "many": fill_many, "users": fill_users, "copies": fill_copies}[args.profile](mnt)
         if args.manifest:
             manifest(mnt, args.manifest)
     finally:

@@ -84,15 +84,17 @@ public:
                 return false;
         }
     }
-    void remove(Entry e) override
+    void remove_many(const std::vector<Entry>& entries) override
     {
         ++remove_calls_;
-        if (e == 0 || removed(e))
-            return;
-        nodes_[e].removed = true;
-        auto& siblings = nodes_[nodes_[e].parent].children;
-        siblings.erase(std::find(siblings.begin(), siblings.end(), e));
-        settled_ = false;
+        for (Entry e : entries) {
+            if (e == 0 || removed(e))
+                continue;
+            nodes_[e].removed = true;
+            auto& siblings = nodes_[nodes_[e].parent].children;
+            siblings.erase(std::find(siblings.begin(), siblings.end(), e));
+            settled_ = false;
+        }
     }
 
 private:

@@ -283,6 +283,8 @@ void SpaceMapPageTest::a_removal_moves_files_updates_the_figures_and_journals()
     QVERIFY(wait_for_frame(page, 0));
     page.zoom_to(videos);
     QVERIFY(wait_for_frame(page, videos));
+    const Entry a_entry = find(old + "\\a.mp4");
+    QVERIFY(page.frame()->layout.tile_of(a_entry));
     page.select(folder);
     MessageBoxAnswerer boxes;
     boxes.queue_answer(QMessageBox::Yes);
@@ -307,8 +309,10 @@ void SpaceMapPageTest::a_removal_moves_files_updates_the_figures_and_journals()
     QVERIFY(!tree->removed(folder));
     QVERIFY(tree->removed(find(old + "\\sub")));
     QVERIFY(a >= 300000 && b >= 200000);
-    // The map is drawn again for the new figures.
+    // The map is drawn again for the new figures, without what went.
     QVERIFY(QTest::qWaitFor([&] { return page.frame()->total_bytes == tree->size(videos); }, 10000));
+    QVERIFY(!page.frame()->layout.tile_of(a_entry));
+    QVERIFY(page.frame()->layout.tile_of(find(old + "\\changed.mp4")));
 
     // The journal names each move.
     std::ifstream log(d.tree.native(FixtureDrive::kProgramFolder) / "cleaner.log");

@@ -20,6 +20,7 @@ private slots:
     void cushions_are_lit_from_the_upper_left();
     void each_tile_is_painted_in_its_group_and_the_folder_keeps_the_rest();
     void cleanable_tiles_are_hatched_only_when_asked();
+    void every_pixel_is_lit_as_its_cushion_says();
 };
 
 void TreemapDrawingTest::file_types_data()
@@ -144,6 +145,87 @@ void TreemapDrawingTest::cleanable_tiles_are_hatched_only_when_asked()
     QVERIFY(green_pixels(tinted, t.px0(), t.px1()) > 250);
     const int other_from = t.px0() == 0 ? t.px1() : 0, other_to = t.px0() == 0 ? 100 : t.px0();
     QCOMPARE(green_pixels(tinted, other_from, other_to), 0);
+}
+
+// Pixel by pixel against light(), the shading's own formula in double
+// precision: tiles one to a dozen pixels wide (pixels are lit several at a
+// time, and a row's last few are where that goes wrong), nested a few deep,
+// half of them hatched, in stripes that run on across rows and tiles.
+void TreemapDrawingTest::every_pixel_is_lit_as_its_cushion_says()
+{
+    HandBuiltTree tree;
+    std::vector<TreemapSource::Entry> files;
+    TreemapSource::Entry folder = 0;
+    for (int level = 0; level < 3; ++level) {
+        folder = tree.add_folder(folder, "level" + std::to_string(level));
+        for (int i = 1; i <= 60; ++i)
+            files.push_back(tree.add(folder, std::uint64_t(i) * i * (level + 1), "f" + std::to_string(i) + ".mp4"));
+    }
+    std::vector<std::uint8_t> groups(tree.entry_count(), FileTypeGroups::Folder);
+    std::vector<std::uint8_t> cleanable(tree.entry_count(), 0);
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        groups[files[i]] = static_cast<std::uint8_t>(i % FileTypeGroups::kFileGroups);
+        cleanable[files[i]] = i % 2;
+    }
+    const TreemapLayout layout = TreemapLayout::build(tree, 0, 157, 93);
+    TreemapRenderer::Look look;
+    look.groups = &groups;
+    look.cleanable = &cleanable;
+    look.tint_cleanable = true;
+    const QImage image = TreemapRenderer::render(layout, look);
+    const std::uint32_t tint = 0x00ff88;
+    int widths_seen = 0, checked = 0, hatched = 0, framed = 0;
+    std::vector<bool> width_seen(13, false);
+    const auto& tiles = layout.tiles();
+    for (std::uint32_t i = 0; i < tiles.size(); ++i) {
+        const TreemapTile& t = tiles[i];
+        if (!layout.is_leaf(i))
+            continue;
+        const int w = t.px1() - t.px0();
+        if (w >= 1 && w <= 12 && !width_seen[w]) {
+            width_seen[w] = true;
+            ++widths_seen;
+        }
+        const auto group = t.remainder ? FileTypeGroups::Folder : static_cast<FileTypeGroups::Group>(groups[t.entry]);
+        // A folder's frame darkens its outermost pixels (those of a tile
+        // inside it), a quarter each time, once for each folder whose edge
+        // the pixel is on.
+        const auto frames_through = [&](int x, int y) {
+            int n = 0;
+            for (std::uint32_t a = t.parent; a != TreemapTile::kNone && a != 0; a = tiles[a].parent) {
+                const TreemapTile& f = tiles[a];
+                const int fx1 = f.px1() - 1, fy1 = f.py1() - 1;
+                if (fx1 - f.px0() < 6 || fy1 - f.py0() < 6)
+                    continue;
+                n += x == f.px0() || x == fx1 || y == f.py0() || y == fy1;
+            }
+            return n;
+        };
+        for (int y = t.py0(); y < t.py1(); ++y) {
+            for (int x = t.px0(); x < t.px1(); ++x) {
+                const bool stripe = !t.remainder && cleanable[t.entry] && (x + y) % 6 < 2;
+                hatched += stripe;
+                const std::uint32_t rgb = stripe ? tint : FileTypeGroups::rgb(group);
+                const auto k256 = static_cast<std::uint32_t>(TreemapRenderer::light(t, x + 0.5, y + 0.5) * 256);
+                const QRgb px = image.pixel(x, y);
+                const int expected[] = {int(rgb >> 16 & 0xff), int(rgb >> 8 & 0xff), int(rgb & 0xff)};
+                const int got[] = {qRed(px), qGreen(px), qBlue(px)};
+                const int frames = frames_through(x, y);
+                framed += frames > 0;
+                for (int c = 0; c < 3; ++c) {
+                    const int want = std::min(255, int((expected[c] * k256 + 128) >> 8)) >> (2 * frames);
+                    QVERIFY2(std::abs(got[c] - want) <= 2,
+                             qPrintable(QString("tile %1, pixel %2,%3, channel %4: %5, not %6")
+                                            .arg(i).arg(x).arg(y).arg(c).arg(got[c]).arg(want)));
+                }
+                ++checked;
+            }
+        }
+    }
+    QVERIFY(widths_seen >= 8);
+    QCOMPARE(checked, 157 * 93);
+    QVERIFY(hatched > 500);
+    QVERIFY(framed > 300);
 }
 
 QTEST_MAIN(TreemapDrawingTest)

@@ -59,6 +59,7 @@ private slots:
     void hit_testing_agrees_with_the_pixels_every_tile_covers();
     void a_chain_deeper_than_a_stack_is_laid_out();
     void nothing_to_lay_out();
+    void one_index_of_the_tree_lays_out_any_folder_of_it();
 };
 
 void TreemapLayoutTest::invariants_data()
@@ -113,6 +114,9 @@ void TreemapLayoutTest::invariants()
             QVERIFY2(std::abs(t.area() - expected) <= std::max(1.0, expected * 1e-4),
                      qPrintable(QString("tile %1: %2 px² for %3").arg(i).arg(t.area()).arg(expected)));
             QCOMPARE(tree.parent(t.entry), tiles[t.parent].entry);
+            // A folder drawn as one tile has nothing in it a pixel large.
+            if (layout.is_leaf(i) && tree.child_count(t.entry) > 0)
+                QVERIFY2(double(tree.size(tree.child(t.entry, 0))) * scale < 1, qPrintable(QString("tile %1").arg(i)));
         }
     }
     for (const auto& [parent, kids] : children) {
@@ -273,6 +277,55 @@ void TreemapLayoutTest::nothing_to_lay_out()
     QVERIFY(TreemapLayout::build(tree, 0, 0, 100).empty());
     QVERIFY(TreemapLayout::build(tree, 0, 100, -5).empty());
     QVERIFY(TreemapLayout::build(tree, 0, 100, 100).tile_at(5, 5));
+}
+
+// The page makes one index of the whole tree and zooms with it: every
+// folder's layout from it is the one made for that folder alone, tile for
+// tile; an index made after a removal no longer holds what went.
+void TreemapLayoutTest::one_index_of_the_tree_lays_out_any_folder_of_it()
+{
+    HandBuiltTree tree = generated_tree(7, 150, 15);
+    const auto same_tiles = [](const TreemapLayout& a, const TreemapLayout& b) {
+        if (a.tiles().size() != b.tiles().size())
+            return false;
+        for (std::size_t i = 0; i < a.tiles().size(); ++i) {
+            const TreemapTile &s = a.tiles()[i], &t = b.tiles()[i];
+            if (s.x0 != t.x0 || s.y0 != t.y0 || s.x1 != t.x1 || s.y1 != t.y1 || s.ax != t.ax || s.bx != t.bx ||
+                s.ay != t.ay || s.by != t.by || s.entry != t.entry || s.parent != t.parent || s.end != t.end ||
+                s.depth != t.depth || s.remainder != t.remainder)
+                return false;
+        }
+        return true;
+    };
+    const TreemapIndex whole = TreemapIndex::build(tree, 0);
+    int folders = 0;
+    for (TreemapSource::Entry e = 0; e < tree.entry_count(); ++e) {
+        if (tree.child_count(e) == 0)
+            continue;
+        ++folders;
+        const TreemapLayout zoomed = TreemapLayout::build(whole, e, 640, 400);
+        QVERIFY2(!zoomed.empty(), qPrintable(QString("folder %1").arg(e)));
+        QVERIFY2(same_tiles(zoomed, TreemapLayout::build(tree, e, 640, 400)), qPrintable(QString("folder %1").arg(e)));
+    }
+    QVERIFY(folders > 100);
+
+    // The largest folder below the root's largest goes.
+    TreemapSource::Entry gone = tree.child(0, 0);
+    for (std::uint32_t i = 0; i < tree.child_count(0) && tree.child_count(gone) == 0; ++i)
+        gone = tree.child(0, i);
+    QVERIFY(tree.child_count(gone) > 0);
+    const TreemapSource::Entry inside = tree.child(gone, 0);
+    tree.remove_many({gone});
+    const TreemapIndex after = TreemapIndex::build(tree, 0);
+    QCOMPARE(after.node_of(gone), TreemapIndex::kNone);
+    QCOMPARE(after.node_of(inside), TreemapIndex::kNone);
+    QVERIFY(TreemapLayout::build(after, gone, 640, 400).empty());
+    const TreemapLayout now = TreemapLayout::build(after, 0, 640, 400);
+    QVERIFY(same_tiles(now, TreemapLayout::build(tree, 0, 640, 400)));
+    for (const TreemapTile& t : now.tiles())
+        QVERIFY(t.entry != gone && t.entry != inside);
+    // The old index still draws the tree as it was: the page drops such a drawing.
+    QVERIFY(TreemapLayout::build(whole, 0, 640, 400).tile_of(gone));
 }
 
 QTEST_GUILESS_MAIN(TreemapLayoutTest)

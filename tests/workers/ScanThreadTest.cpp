@@ -248,8 +248,8 @@ private slots:
     {
         tree->write_file("C/Users/me/Pictures/a.jpg", 3000);
         tree->write_file("C/Users/me/Documents/a.jpg", 3000);
-        tree->write_file("C/Users/me/Videos/b.mp4", 20000);  // too large to compare by head and tail alone
-        tree->write_file("C/Users/me/Documents/b.mp4", 20000);
+        tree->write_file("C/Users/me/Videos/b.mp4", 100000);  // too large to compare by head and tail alone
+        tree->write_file("C/Users/me/Documents/b.mp4", 100000);
         tree->write_file("C/Users/me/Documents/single.txt", 10);
         ScanThread worker({"duplicate_files"}, "C:\\");
         WorkerRecorder rec;
@@ -264,6 +264,25 @@ private slots:
         QCOMPARE(int(r->duplicate_groups.size()), 2);
         QCOMPARE(QString::fromStdString(r->duplicate_groups[0].files[0].path),
                  QStringLiteral("C:\\Users\\me\\Documents\\b.mp4"));  // the larger waste first
+    }
+
+    // A whole drive is listed from its table where the system allows it:
+    // the log says once how it was listed, and why not from the table.
+    void the_log_says_once_how_a_whole_drive_was_listed()
+    {
+        tree->make_dir("D");
+        platform->map_drive('D', tree->windows_path("D"));
+        tree->write_file("D/a/x.bin", 3000);
+        tree->write_file("D/b/x.bin", 3000);
+        platform->whole_drive_refused = "the process is not elevated";
+        ScanThread worker({"duplicate_files"}, "D:\\");
+        WorkerRecorder rec;
+        run_to_end(worker, rec);
+        QCOMPARE(rec.matching("log [扫描] 重复文件: D:"),
+                 QStringList{QStringLiteral("log [扫描] 重复文件: D:\\ 逐个文件夹读取（未用主文件表: the process is not elevated）")});
+        const CategoryResult* r = rec.last_result.find("duplicate_files");
+        QVERIFY(r);
+        QCOMPARE(r->count, qint64(1));
     }
 
     // The cancel lands after the worker's check before the category and

@@ -7,10 +7,20 @@
 //
 //   sorvane-spacemap-bench [FILES]                   (default 1000000)
 //   sorvane-spacemap-bench --gui WINDOWS_FOLDER SUBFOLDER_TO_REMOVE
+//   sorvane-spacemap-bench --removal WINDOWS_FOLDER  (the tree forgetting half a folder)
+//   sorvane-spacemap-bench --prepare WINDOWS_FOLDER  (the work done once a real tree)
+//   sorvane-spacemap-bench --once drawing|zoom|marked (one drawing, for a profiler; it
+//                                                     prints hashes of the layout and image,
+//                                                     which a faster drawing must keep)
+#include "PlatformServices.h"
 #include "SpaceMapDrawing.h"
 #include "SpaceMapPage.h"
 #include "SpaceMapView.h"
 #include "SpaceMapWorker.h"
+#include "SpaceTree.h"
+#include "SpaceTreeBuilder.h"
+#include "SpaceTreeMapSource.h"
+#include "TreemapIndex.h"
 #include "TreemapLayout.h"
 #include "TreemapRenderer.h"
 
@@ -79,7 +89,7 @@ public:
     bool partial(Entry) const override { return false; }
     FileTime modified(Entry) const override { return {}; }
     bool removed(Entry) const override { return false; }
-    void remove(Entry) override {}
+    void remove_many(const std::vector<Entry>&) override {}
 
     // A folder holding about `share` of the bytes, found by going down the
     // largest folders.
@@ -154,7 +164,13 @@ private:
     std::vector<Entry> order_;
 };
 
-double ms_of(const std::function<void()>& f, int runs)
+// The median of the runs, and the fastest: on a machine others load, the
+// fastest is what the work itself takes, the median what it took then.
+struct Timing {
+    double median = 0, fastest = 0;
+};
+
+Timing ms_of(const std::function<void()>& f, int runs)
 {
     std::vector<double> times;
     for (int i = 0; i < runs; ++i) {
@@ -164,7 +180,22 @@ double ms_of(const std::function<void()>& f, int runs)
         times.push_back(clock.nsecsElapsed() / 1e6);
     }
     std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    return {times[times.size() / 2], times.front()};
+}
+
+void print(const char* what, Timing t, const std::string& after = {})
+{
+    std::printf("%-50s %6.1f ms (fastest %5.1f)%s\n", what, t.median, t.fastest, after.c_str());
+}
+
+void print(const char* what, double ms, const std::string& after = {})
+{
+    std::printf("%-50s %6.1f ms%s\n", what, ms, after.c_str());
+}
+
+std::string share_of(const SyntheticTree& tree, Entry folder)
+{
+    return std::to_string(static_cast<int>(100.0 * double(tree.size(folder)) / double(tree.size(0)) + 0.5)) + "%";
 }
 
 int drawing_figures(std::size_t files)
@@ -173,41 +204,87 @@ int drawing_figures(std::size_t files)
     clock.start();
     const SyntheticTree tree(files, files / 20);
     std::printf("%zu files in %zu folders, built in %.0f ms\n", files, files / 20, clock.nsecsElapsed() / 1e6);
+    // Once a tree (and again after a removal), on the map's worker.
     clock.restart();
     auto groups = std::make_shared<const std::vector<std::uint8_t>>(SpaceMapDrawing::groups_of(tree));
-    std::printf("file types of every entry (once a tree)        %8.1f ms\n", clock.nsecsElapsed() / 1e6);
+    print("once a tree: file types of every entry", clock.nsecsElapsed() / 1e6);
     clock.restart();
     auto figures = std::make_shared<const SpaceMapFigures>(SpaceMapFigures::count(tree, *groups, nullptr));
-    std::printf("legend sums of every folder (once, and after a removal) %.1f ms\n", clock.nsecsElapsed() / 1e6);
+    print("once a tree: legend sums of every folder", clock.nsecsElapsed() / 1e6);
+    clock.restart();
+    auto index = std::make_shared<const TreemapIndex>(TreemapIndex::build(tree, tree.root()));
+    char memory[40];
+    std::snprintf(memory, sizeof memory, "  (%.1f MB)", index->memory_bytes() / 1e6);
+    print("once a tree: the layout's index of every entry", clock.nsecsElapsed() / 1e6, memory);
 
-    constexpr int kRuns = 9;
+    constexpr int kRuns = 15;
     TreemapLayout layout;
-    const double lay = ms_of([&] { layout = TreemapLayout::build(tree, 0, 1920, 1080); }, kRuns);
-    std::printf("layout at 1920x1080                            %8.1f ms  (%zu tiles)\n", lay, layout.tiles().size());
+    const Timing lay = ms_of([&] { layout = TreemapLayout::build(*index, 0, 1920, 1080); }, kRuns);
+    print("layout at 1920x1080", lay, "  (" + std::to_string(layout.tiles().size()) + " tiles)");
     TreemapRenderer::Look look;
     look.groups = groups.get();
-    const double shade = ms_of([&] { TreemapRenderer::render(layout, look); }, kRuns);
-    std::printf("cushion shading, frames                        %8.1f ms\n", shade);
+    print("cushion shading, frames", ms_of([&] { TreemapRenderer::render(layout, look); }, kRuns));
     look.name = [&tree](Entry e) { return QString::fromStdString(tree.name(e)); };
-    const double named = ms_of([&] { TreemapRenderer::render(layout, look); }, kRuns);
-    std::printf("cushion shading, frames and names              %8.1f ms\n", named);
+    print("cushion shading, frames and names", ms_of([&] { TreemapRenderer::render(layout, look); }, kRuns));
 
     SpaceMapDrawing::Request request;
     request.size = QSize(1920, 1080);
+    request.index = index;
     request.groups = groups;
     request.figures = figures;
-    const double whole = ms_of([&] { SpaceMapDrawing::draw(tree, request); }, kRuns);
-    std::printf("one drawing: layout, image, names, legend      %8.1f ms   (goal: at most 100)\n", whole);
-    request.root = tree.large_folder();
-    const double zoom = ms_of([&] { SpaceMapDrawing::draw(tree, request); }, kRuns);
-    const TreemapLayout zoomed = TreemapLayout::build(tree, request.root, 1920, 1080);
-    std::printf("zoom into the largest folder (%2.0f%% of the bytes) %6.1f ms   (goal: at most 50; %zu tiles)\n",
-                100.0 * double(tree.size(request.root)) / double(tree.size(0)), zoom, zoomed.tiles().size());
-    request.root = tree.folder_with_share(0.1);
-    const double small_zoom = ms_of([&] { SpaceMapDrawing::draw(tree, request); }, kRuns);
-    std::printf("zoom into a folder of %2.0f%% of the bytes        %6.1f ms   (goal: at most 50; %zu tiles)\n",
-                100.0 * double(tree.size(request.root)) / double(tree.size(0)), small_zoom,
-                TreemapLayout::build(tree, request.root, 1920, 1080).tiles().size());
+    print("one drawing: layout, image, names, legend", ms_of([&] { SpaceMapDrawing::draw(tree, request); }, kRuns),
+          "  (goal: at most 100)");
+    for (const Entry folder : {tree.large_folder(), tree.folder_with_share(0.1)}) {
+        request.root = folder;
+        const Timing zoom = ms_of([&] { SpaceMapDrawing::draw(tree, request); }, kRuns);
+        const std::string what = "zoom into a folder of " + share_of(tree, folder) + " of the bytes";
+        print(what.c_str(), zoom,
+              "  (goal: at most 50; " +
+                  std::to_string(TreemapLayout::build(*index, folder, 1920, 1080).tiles().size()) + " tiles)");
+    }
+    return 0;
+}
+
+// One drawing of the whole tree, or one zoom into its largest folder, and
+// nothing else timed: what a profiler (callgrind, perf) is pointed at.
+int one_drawing(const std::string& what)
+{
+    const SyntheticTree tree(1000000, 50000);
+    auto groups = std::make_shared<const std::vector<std::uint8_t>>(SpaceMapDrawing::groups_of(tree));
+    SpaceMapDrawing::Request request;
+    request.size = QSize(1920, 1080);
+    request.index = std::make_shared<const TreemapIndex>(TreemapIndex::build(tree, tree.root()));
+    request.groups = groups;
+    request.figures = std::make_shared<const SpaceMapFigures>(SpaceMapFigures::count(tree, *groups, nullptr));
+    if (what == "zoom") {
+        request.root = tree.large_folder();
+    } else if (what == "marked") {
+        // Every third entry marked cleanable, hatched: the tint's path too.
+        auto marks = std::make_shared<std::vector<std::uint8_t>>(tree.entry_count(), 0);
+        for (std::size_t e = 0; e < marks->size(); e += 3)
+            (*marks)[e] = 1;
+        request.cleanable = marks;
+        request.tint_cleanable = true;
+    } else if (what != "drawing") {
+        return std::fprintf(stderr, "--once takes drawing, zoom or marked\n"), 2;
+    }
+    const SpaceMapFrame frame = SpaceMapDrawing::draw(tree, request);
+    // FNV-1a over every tile's edges, cushion, entry and place, and over the pixels.
+    std::uint64_t tiles_hash = 14695981039346656037ull, image_hash = tiles_hash;
+    const auto mix = [](std::uint64_t& h, const void* data, std::size_t n) {
+        for (std::size_t i = 0; i < n; ++i)
+            h = (h ^ static_cast<const unsigned char*>(data)[i]) * 1099511628211ull;
+    };
+    for (const TreemapTile& t : frame.layout.tiles()) {
+        const float f[] = {t.x0, t.y0, t.x1, t.y1, t.ax, t.bx, t.ay, t.by};
+        const std::uint32_t u[] = {t.entry, t.parent, t.end, t.depth, t.remainder};
+        mix(tiles_hash, f, sizeof f);
+        mix(tiles_hash, u, sizeof u);
+    }
+    for (int y = 0; y < frame.image.height(); ++y)
+        mix(image_hash, frame.image.constScanLine(y), std::size_t(frame.image.width()) * 4);
+    std::printf("%zu tiles, layout %016llx, image %016llx\n", frame.layout.tiles().size(),
+                static_cast<unsigned long long>(tiles_hash), static_cast<unsigned long long>(image_hash));
     return 0;
 }
 
@@ -353,6 +430,64 @@ int gui_gaps(const std::string& folder, const std::string& to_remove)
     return 0;
 }
 
+// What the page works out once for a tree the scan built, before its first
+// drawing (and again after a removal): the layout's index, every entry's
+// file type, the legend's sums.
+int preparation_figures(const std::string& folder)
+{
+    SpaceTreeBuilder builder(platform_services());
+    auto built = builder.build(folder);
+    if (!built)
+        return std::fprintf(stderr, "%s: no tree\n", folder.c_str()), 1;
+    const SpaceTreeMapSource tree(std::move(*built));
+    std::printf("the tree of %s: %zu entries\n", folder.c_str(), tree.entry_count());
+    QElapsedTimer clock;
+    clock.start();
+    const TreemapIndex index = TreemapIndex::build(tree, tree.root());
+    std::printf("layout's index of every entry                  %8.1f ms  (%.1f MB)\n", clock.nsecsElapsed() / 1e6,
+                index.memory_bytes() / 1e6);
+    clock.restart();
+    const std::vector<std::uint8_t> groups = SpaceMapDrawing::groups_of(tree);
+    std::printf("file types of every entry                      %8.1f ms\n", clock.nsecsElapsed() / 1e6);
+    clock.restart();
+    const SpaceMapFigures figures = SpaceMapFigures::count(tree, groups, nullptr);
+    std::printf("legend sums of every folder                    %8.1f ms\n", clock.nsecsElapsed() / 1e6);
+    return figures.of(tree.root()) ? 0 : 1;
+}
+
+// The size tree told that every other file of its fullest folder went, as
+// the map tells it after a move: one entry at a time, and all at once.
+int removal_figures(const std::string& folder)
+{
+    SpaceTreeBuilder builder(platform_services());
+    auto one_by_one = builder.build(folder);
+    auto at_once = builder.build(folder);
+    if (!one_by_one || !at_once)
+        return std::fprintf(stderr, "%s: no tree\n", folder.c_str()), 1;
+    SpaceTree::Index fullest = SpaceTree::root();
+    for (SpaceTree::Index i = 0; i < at_once->count(); ++i) {
+        if (at_once->children(i).size() > at_once->children(fullest).size())
+            fullest = i;
+    }
+    std::vector<SpaceTree::Index> gone;
+    for (const SpaceTree::Index c : at_once->children(fullest)) {
+        if (at_once->kind(c) == SpaceTree::Kind::File && c % 2 == 0)
+            gone.push_back(c);
+    }
+    QElapsedTimer clock;
+    clock.start();
+    for (const SpaceTree::Index e : gone)
+        one_by_one->remove(e);
+    const double singly = clock.nsecsElapsed() / 1e6;
+    clock.restart();
+    at_once->remove_many(gone);
+    const double together = clock.nsecsElapsed() / 1e6;
+    std::printf("%zu of the %zu entries of %s taken out of the tree: one by one %.1f ms, at once %.1f ms\n",
+                gone.size(), one_by_one->children(fullest).size() + gone.size(), at_once->path(fullest).c_str(),
+                singly, together);
+    return at_once->allocated(SpaceTree::root()) == one_by_one->allocated(SpaceTree::root()) ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -360,6 +495,12 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     if (argc == 4 && std::string(argv[1]) == "--gui")
         return gui_gaps(argv[2], argv[3]);
+    if (argc == 3 && std::string(argv[1]) == "--prepare")
+        return preparation_figures(argv[2]);
+    if (argc == 3 && std::string(argv[1]) == "--removal")
+        return removal_figures(argv[2]);
+    if (argc == 3 && std::string(argv[1]) == "--once")
+        return one_drawing(argv[2]);
     const std::size_t files = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 1000000;
     return drawing_figures(files);
 }

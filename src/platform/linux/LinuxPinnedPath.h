@@ -23,4 +23,12 @@ EntryType entry_type_of(unsigned int mode);
 // the walk. Returns that directory's handle and the last component.
 Result<std::pair<NativeFd, std::string>> open_parent_pinned(const DriveMap& map, const std::string& path);
 
+// Opens what a Windows path names, with `flags` (O_CLOEXEC is added), found
+// as open_parent_pinned() finds it: from its drive's root, no link followed
+// on the way, the last component included. One resolution by the kernel
+// where it can refuse every link itself (openat2), else the walk below.
+Result<NativeFd> open_pinned(const DriveMap& map, const std::string& path, int flags);
+// The same by the walk of open_parent_pinned(), one component at a time.
+Result<NativeFd> open_pinned_by_walk(const DriveMap& map, const std::string& path, int flags);
+
 }  // namespace sorvane::linux_fs

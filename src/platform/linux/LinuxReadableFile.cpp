@@ -14,6 +14,8 @@ namespace {
 
 using linux_fs::errno_error;
 
+constexpr off_t kSequentialHintBytes = 256 * 1024;
+
 FileInfo info_of(const struct stat& st)
 {
     FileInfo info;
@@ -73,24 +75,23 @@ private:
 
 Result<std::unique_ptr<ReadableFile>> LinuxPlatform::open_for_reading(const std::string& path)
 {
-    auto parent = linux_fs::open_parent_pinned(map_, path);
-    if (!parent)
-        return parent.error();
     // O_NONBLOCK: a FIFO put in a file's place must not hang the open.
-    NativeFd fd(::openat(parent->first.get(), parent->second.c_str(),
-                         O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    if (!fd.valid())
-        return errno_error(path, errno);
+    auto fd = linux_fs::open_pinned(map_, path, O_RDONLY | O_NONBLOCK | O_NOCTTY);
+    if (!fd)
+        return fd.error();
     struct stat st {};
-    if (::fstat(fd.get(), &st) != 0)
+    if (::fstat(fd->get(), &st) != 0)
         return errno_error(path, errno);
     if (!S_ISREG(st.st_mode))
         return errno_error(path, S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
-    const int flags = ::fcntl(fd.get(), F_GETFL);
-    if (flags >= 0)
-        ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK);
-    ::posix_fadvise(fd.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
-    return std::unique_ptr<ReadableFile>(std::make_unique<LinuxReadableFile>(std::move(fd), path, st));
+    // Of the flags F_SETFL changes only O_NONBLOCK was set: clearing them all
+    // makes reads of this regular file wait for the disk as they should.
+    ::fcntl(fd->get(), F_SETFL, 0);
+    // Read-ahead helps only a file read in several pieces; the duplicate
+    // search reads most files in one.
+    if (st.st_size > kSequentialHintBytes)
+        ::posix_fadvise(fd->get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+    return std::unique_ptr<ReadableFile>(std::make_unique<LinuxReadableFile>(std::move(*fd), path, st));
 }
 
 }  // namespace sorvane

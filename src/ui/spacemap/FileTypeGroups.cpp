@@ -2,20 +2,35 @@
 
 #include <algorithm>
 #include <cctype>
+#include <iterator>
 #include <string>
 
 namespace sorvane {
 
 namespace {
 
+constexpr std::size_t kLongestExtension = 7;  // "numbers"
+
+// An extension of up to eight bytes as one number, its first byte highest
+// and zeros after its end: numbers then sort as the texts do, and a look-up
+// compares numbers, not texts, for a million names a tree.
+constexpr std::uint64_t packed(std::string_view text)
+{
+    std::uint64_t key = 0;
+    for (std::size_t i = 0; i < 8; ++i)
+        key = key << 8 | (i < text.size() ? static_cast<unsigned char>(text[i]) : 0u);
+    return key;
+}
+
 struct Extension {
-    const char* text;  // lower case, without the dot
+    constexpr Extension(std::string_view text, FileTypeGroups::Group group) : key(packed(text)), group(group) {}
+    std::uint64_t key;  // of the text in lower case, without the dot
     FileTypeGroups::Group group;
 };
 
 using G = FileTypeGroups;
 
-// Sorted by text: looked up by binary search, for a million names a layout.
+// Sorted by text, and so by key: looked up by binary search.
 constexpr Extension kExtensions[] = {
     {"3gp", G::Video},      {"7z", G::Archive},     {"aac", G::Audio},      {"ai", G::Image},
     {"aiff", G::Audio},     {"ape", G::Audio},      {"apk", G::Archive},    {"appx", G::Program},
@@ -50,7 +65,15 @@ constexpr Extension kExtensions[] = {
     {"xz", G::Archive},     {"zip", G::Archive},    {"zst", G::Archive},
 };
 
-constexpr std::size_t kLongestExtension = 7;  // "numbers"
+constexpr bool in_order()
+{
+    for (std::size_t i = 1; i < std::size(kExtensions); ++i) {
+        if (!(kExtensions[i - 1].key < kExtensions[i].key))
+            return false;
+    }
+    return true;
+}
+static_assert(in_order(), "the extensions must be sorted, each once");
 
 struct GroupLook {
     const char* color;
@@ -75,16 +98,16 @@ FileTypeGroups::Group FileTypeGroups::group_of(std::string_view file_name)
     const std::string_view ext = file_name.substr(dot + 1);
     if (ext.size() > kLongestExtension)
         return Other;
-    char lower[kLongestExtension + 1] = {};
+    char lower[kLongestExtension] = {};
     for (std::size_t i = 0; i < ext.size(); ++i) {
         const unsigned char c = static_cast<unsigned char>(ext[i]);
         lower[i] = c < 0x80 ? static_cast<char>(std::tolower(c)) : static_cast<char>(c);
     }
-    const std::string_view key(lower, ext.size());
+    const std::uint64_t key = packed(std::string_view(lower, ext.size()));
     const auto* end = std::end(kExtensions);
     const auto* found = std::lower_bound(std::begin(kExtensions), end, key,
-                                         [](const Extension& e, std::string_view k) { return e.text < k; });
-    return found != end && found->text == key ? found->group : Other;
+                                         [](const Extension& e, std::uint64_t k) { return e.key < k; });
+    return found != end && found->key == key ? found->group : Other;
 }
 
 const char* FileTypeGroups::color(Group group)

@@ -8,7 +8,9 @@ SpaceMapFrame SpaceMapDrawing::draw(const SpaceMapTree& tree, const Request& req
 {
     SpaceMapFrame frame;
     frame.root = request.root;
-    frame.layout = TreemapLayout::build(tree, request.root, request.size.width(), request.size.height());
+    const int width = request.size.width(), height = request.size.height();
+    frame.layout = request.index ? TreemapLayout::build(*request.index, request.root, width, height)
+                                 : TreemapLayout::build(tree, request.root, width, height);
     TreemapRenderer::Look look;
     look.groups = request.groups.get();
     look.cleanable = request.cleanable.get();
@@ -36,7 +38,7 @@ std::vector<std::uint8_t> SpaceMapDrawing::groups_of(const SpaceMapTree& tree)
         const TreemapSource::Entry e = stack.back();
         stack.pop_back();
         if (tree.kind(e) == SpaceMapTree::Kind::File)
-            groups[e] = FileTypeGroups::group_of(tree.name(e));
+            groups[e] = tree.file_type(e);
         const std::uint32_t n = tree.child_count(e);
         for (std::uint32_t i = 0; i < n; ++i)
             stack.push_back(tree.child(e, i));

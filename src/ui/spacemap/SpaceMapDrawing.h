@@ -3,6 +3,7 @@
 #include "SpaceMapFigures.h"
 #include "SpaceMapFrame.h"
 #include "SpaceMapTree.h"
+#include "TreemapIndex.h"
 
 #include <QSize>
 
@@ -22,6 +23,9 @@ public:
         QSize size;
         bool tint_cleanable = false;
         bool with_names = true;
+        // The tree's sizes as the layout reads them, made once per tree and
+        // again after a removal (none: made for this drawing alone).
+        std::shared_ptr<const TreemapIndex> index;
         // Per entry, made once per tree (see groups_of, CleanableMarker).
         std::shared_ptr<const std::vector<std::uint8_t>> groups;
         std::shared_ptr<const std::vector<std::uint8_t>> cleanable;

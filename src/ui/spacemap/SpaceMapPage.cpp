@@ -33,7 +33,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include <unordered_set>
 
 namespace sorvane {
 
@@ -391,6 +390,7 @@ void SpaceMapPage::show_tree(std::shared_ptr<SpaceMapTree> tree)
     tree_ = std::move(tree);
     folder_ = tree_ ? tree_->root() : 0;
     selected_.reset();
+    index_.reset();
     groups_.reset();
     marks_.reset();
     figures_.reset();
@@ -412,11 +412,13 @@ void SpaceMapPage::prepare_tree()
         return;
     std::shared_ptr<const SpaceMapTree> tree = tree_;
     worker_->post([this, tree] {
+        auto index = std::make_shared<const TreemapIndex>(TreemapIndex::build(*tree, tree->root()));
         auto groups = std::make_shared<const std::vector<std::uint8_t>>(SpaceMapDrawing::groups_of(*tree));
         auto figures = std::make_shared<const SpaceMapFigures>(SpaceMapFigures::count(*tree, *groups, nullptr));
-        QMetaObject::invokeMethod(this, [this, groups, figures, tree] {
+        QMetaObject::invokeMethod(this, [this, index, groups, figures, tree] {
             if (tree != tree_)
                 return;
+            index_ = index;
             groups_ = groups;
             if (!figures_)  // the marking may have counted already
                 figures_ = figures;
@@ -454,11 +456,12 @@ void SpaceMapPage::showEvent(QShowEvent* event)
 
 void SpaceMapPage::request_drawing()
 {
-    if (!tree_ || !groups_ || view_->width() <= 0 || view_->height() <= 0)
+    if (!tree_ || !index_ || !groups_ || view_->width() <= 0 || view_->height() <= 0)
         return;
     SpaceMapDrawing::Request request;
     request.root = folder_;
     request.size = view_->size();
+    request.index = index_;
     request.tint_cleanable = mark_box_->isChecked();
     request.groups = groups_;
     request.figures = figures_;
@@ -467,8 +470,11 @@ void SpaceMapPage::request_drawing()
     std::shared_ptr<const SpaceMapTree> tree = tree_;
     worker_->post_drawing([this, tree, request] {
         auto frame = std::make_shared<const SpaceMapFrame>(SpaceMapDrawing::draw(*tree, request));
-        QMetaObject::invokeMethod(this, [this, frame, tree] { show_frame(frame, tree.get()); },
-                                  Qt::QueuedConnection);
+        // The index is held until the page has looked at it: a new one made
+        // meanwhile is then never mistaken for it.
+        QMetaObject::invokeMethod(this, [this, frame, tree, index = request.index] {
+            show_frame(frame, tree.get(), index.get());
+        }, Qt::QueuedConnection);
     });
 }
 
@@ -477,10 +483,13 @@ const std::shared_ptr<const SpaceMapFrame>& SpaceMapPage::frame() const
     return view_->frame();
 }
 
-void SpaceMapPage::show_frame(std::shared_ptr<const SpaceMapFrame> frame, const SpaceMapTree* for_tree)
+void SpaceMapPage::show_frame(std::shared_ptr<const SpaceMapFrame> frame, const SpaceMapTree* for_tree,
+                              const TreemapIndex* from_index)
 {
-    // A drawing of an earlier tree or folder is no longer what the user asked for.
-    if (for_tree != tree_.get() || frame->root != folder_)
+    // A drawing of an earlier tree or folder is no longer what the user asked
+    // for; one from the sizes before a removal would show what has gone (a
+    // drawing of the new ones is on its way).
+    if (for_tree != tree_.get() || from_index != index_.get() || frame->root != folder_)
         return;
     view_->set_frame(frame);
     legend_->show_shares(frame->group_bytes);
@@ -731,9 +740,9 @@ void SpaceMapPage::apply_removals_when_idle()
 {
     if (removed_entries_.empty() || removing_ || updating_tree_ || !worker_->idle() || !tree_)
         return;
-    // The tree is changed on the worker (taking many files out of a large
-    // folder is slow), and nothing on this thread reads it meanwhile: the
-    // list lets go of it, the pointer and the buttons wait.
+    // The tree is changed on the worker (all that went in one go, and the
+    // layout's index made again), and nothing on this thread reads it
+    // meanwhile: the list lets go of it, the pointer and the buttons wait.
     updating_tree_ = true;
     model_->show_folder(nullptr, 0);
     view_->set_tooltip_text({});
@@ -742,27 +751,15 @@ void SpaceMapPage::apply_removals_when_idle()
     std::vector<Entry> gone = std::move(removed_entries_);
     removed_entries_.clear();
     worker_->post([this, tree, gone] {
-        remove_from_tree(*tree, gone);
-        QMetaObject::invokeMethod(this, [this, tree] {
-            if (tree == tree_)
-                removals_applied();
+        tree->remove_many(gone);
+        auto index = std::make_shared<const TreemapIndex>(TreemapIndex::build(*tree, tree->root()));
+        QMetaObject::invokeMethod(this, [this, tree, index] {
+            if (tree != tree_)
+                return;
+            index_ = index;
+            removals_applied();
         }, Qt::QueuedConnection);
     });
-}
-
-void SpaceMapPage::remove_from_tree(SpaceMapTree& tree, const std::vector<Entry>& gone)
-{
-    // A folder that went takes everything below it at once.
-    const std::unordered_set<Entry> set(gone.begin(), gone.end());
-    for (Entry e : gone) {
-        bool inside_gone_folder = false;
-        for (Entry a = e; tree.has_parent(a) && !inside_gone_folder;) {
-            a = tree.parent(a);
-            inside_gone_folder = set.count(a) != 0;
-        }
-        if (!inside_gone_folder)
-            tree.remove(e);
-    }
 }
 
 void SpaceMapPage::removals_applied()

@@ -4,6 +4,7 @@
 #include "SpaceMapFigures.h"
 #include "SpaceMapFrame.h"
 #include "SpaceMapTree.h"
+#include "TreemapIndex.h"
 
 #include <QWidget>
 
@@ -104,7 +105,8 @@ private:
     void connect_view_and_list();
 
     void request_drawing();
-    void show_frame(std::shared_ptr<const SpaceMapFrame> frame, const SpaceMapTree* for_tree);
+    void show_frame(std::shared_ptr<const SpaceMapFrame> frame, const SpaceMapTree* for_tree,
+                    const TreemapIndex* from_index);
     void prepare_tree();
     // Counts the legend's and the cleanable figures again (after a scan, the
     // marking, a removal), then draws.
@@ -124,7 +126,6 @@ private:
     void on_removal_finished(qint64 moved, quint64 bytes, qint64 left);
     // Removals change the tree only while no worker reads it, on the worker.
     void apply_removals_when_idle();
-    static void remove_from_tree(SpaceMapTree& tree, const std::vector<Entry>& gone);
     void removals_applied();
 
     std::vector<std::string> drives_;
@@ -161,6 +162,7 @@ private:
     std::shared_ptr<SpaceMapTree> tree_;
     Entry folder_ = 0;
     std::optional<Entry> selected_;
+    std::shared_ptr<const TreemapIndex> index_;  // of the tree as it is now
     std::shared_ptr<const std::vector<std::uint8_t>> groups_;
     std::shared_ptr<const CleanableMarker::Marks> marks_;
     std::shared_ptr<const SpaceMapFigures> figures_;

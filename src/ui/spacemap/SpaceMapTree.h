@@ -1,11 +1,13 @@
 #pragma once
 
 #include "FileTime.h"
+#include "FileTypeGroups.h"
 #include "TreemapSource.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace sorvane {
 
@@ -28,6 +30,10 @@ public:
     virtual Entry parent(Entry entry) const = 0;  // only where has_parent
     // The name in the folder, UTF-8 (the root's is its whole path).
     virtual std::string name(Entry entry) const = 0;
+    // The file type its name says (FileTypeGroups::group_of). A tree that
+    // keeps its names whole answers without a copy of each: this is asked
+    // of a million names a tree.
+    virtual FileTypeGroups::Group file_type(Entry entry) const { return FileTypeGroups::group_of(name(entry)); }
     // The Windows path of the entry: "C:\Users\me\Videos\a.mp4".
     virtual std::string path(Entry entry) const = 0;
     virtual Kind kind(Entry entry) const = 0;
@@ -40,9 +46,11 @@ public:
     virtual FileTime modified(Entry entry) const = 0;
     virtual bool removed(Entry entry) const = 0;
 
-    // The entry is gone from the disk: it and its sizes leave the totals of
-    // every folder above it. Nothing is read again.
-    virtual void remove(Entry entry) = 0;
+    // The entries are gone from the disk, each with all it holds: they and
+    // their sizes leave the totals of every folder above them. Entries below
+    // another of them, or removed already, change nothing more. Nothing is
+    // read again.
+    virtual void remove_many(const std::vector<Entry>& entries) = 0;
 };
 
 }  // namespace sorvane

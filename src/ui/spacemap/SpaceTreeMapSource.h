@@ -25,6 +25,7 @@ public:
     bool has_parent(Entry e) const override { return tree_.parent(e) != SpaceTree::kNone; }
     Entry parent(Entry e) const override { return tree_.parent(e); }
     std::string name(Entry e) const override { return std::string(tree_.name(e)); }
+    FileTypeGroups::Group file_type(Entry e) const override { return FileTypeGroups::group_of(tree_.name(e)); }
     std::string path(Entry e) const override { return tree_.path(e); }
     Kind kind(Entry e) const override;
     std::uint64_t logical_size(Entry e) const override { return tree_.logical(e); }
@@ -32,7 +33,7 @@ public:
     bool partial(Entry e) const override { return tree_.partial(e); }
     FileTime modified(Entry e) const override { return tree_.newest(e).value_or(FileTime{}); }
     bool removed(Entry e) const override { return tree_.removed(e); }
-    void remove(Entry e) override { tree_.remove(e); }
+    void remove_many(const std::vector<Entry>& entries) override { tree_.remove_many(entries); }
 
 private:
     SpaceTree tree_;

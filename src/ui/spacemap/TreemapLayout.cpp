@@ -33,13 +33,6 @@ struct RidgeHeights {
 
 const RidgeHeights kRidgeHeights;
 
-// Half a pixel rounds up. Edges are never negative, so no library call is
-// needed for it: this runs for every tile drawn and every tile looked at.
-int edge_pixel(float edge)
-{
-    return static_cast<int>(edge + 0.5f);
-}
-
 // One parabolic ridge across [lo, hi] of height h: its coefficients are
 // added to a surface z = a*t^2 + b*t.
 void add_ridge(double lo, double hi, double h, float& a, float& b)
@@ -53,11 +46,6 @@ void add_ridge(double lo, double hi, double h, float& a, float& b)
 
 }  // namespace
 
-int TreemapTile::px0() const { return edge_pixel(x0); }
-int TreemapTile::px1() const { return edge_pixel(x1); }
-int TreemapTile::py0() const { return edge_pixel(y0); }
-int TreemapTile::py1() const { return edge_pixel(y1); }
-
 bool TreemapTile::covers_pixel(int x, int y) const
 {
     return x >= px0() && x < px1() && y >= py0() && y < py1();
@@ -65,45 +53,55 @@ bool TreemapTile::covers_pixel(int x, int y) const
 
 TreemapLayout TreemapLayout::build(const TreemapSource& source, TreemapSource::Entry root, int width, int height)
 {
+    return build(TreemapIndex::build(source, root), root, width, height);
+}
+
+TreemapLayout TreemapLayout::build(const TreemapIndex& index, TreemapSource::Entry root, int width, int height)
+{
     TreemapLayout layout;
     layout.width_ = std::max(width, 0);
     layout.height_ = std::max(height, 0);
-    const std::uint64_t total = source.size(root);
-    if (width <= 0 || height <= 0 || total == 0)
+    const TreemapIndex::Node top = index.node_of(root);
+    if (width <= 0 || height <= 0 || top == TreemapIndex::kNone || index.size(top) == 0)
         return layout;
     // Every entry's area is its size times one scale, at whatever depth.
-    const double scale = static_cast<double>(width) * height / static_cast<double>(total);
+    const double scale = static_cast<double>(width) * height / static_cast<double>(index.size(top));
 
     // Depth first with a stack of our own: a chain of folders can be deeper
     // than a thread's stack would allow.
     Scratch scratch;
     std::vector<Pending>& stack = scratch.stack;
-    stack.push_back(Pending{0, 0, static_cast<double>(width), static_cast<double>(height), root, TreemapTile::kNone,
+    stack.push_back(Pending{0, 0, static_cast<double>(width), static_cast<double>(height), top, TreemapTile::kNone,
                             0, false});
+    // The tiles whose subtrees are still being laid out, the root first: a
+    // tile's subtree ends where the first tile that is not in it begins.
+    std::vector<std::uint32_t>& open = scratch.open;
+    auto& tiles = layout.tiles_;
     while (!stack.empty()) {
         const Pending next = stack.back();
         stack.pop_back();
-        const std::uint32_t tile = layout.add_tile(next);
-        if (!next.remainder && source.child_count(next.entry) > 0)
-            layout.lay_out_children(source, tile, scale, scratch);
+        while (!open.empty() && open.back() != next.parent) {
+            tiles[open.back()].end = static_cast<std::uint32_t>(tiles.size());
+            open.pop_back();
+        }
+        const std::uint32_t tile = layout.add_tile(index, next);
+        open.push_back(tile);
+        if (!next.remainder && index.child_count(next.node) > 0)
+            layout.lay_out_children(index, tile, next.node, scale, scratch);
     }
-    // Each tile's subtree ends where its last descendant's does.
-    auto& tiles = layout.tiles_;
-    for (std::size_t i = tiles.size(); i-- > 1;) {
-        TreemapTile& parent = tiles[tiles[i].parent];
-        parent.end = std::max(parent.end, tiles[i].end);
-    }
+    for (const std::uint32_t t : open)
+        tiles[t].end = static_cast<std::uint32_t>(tiles.size());
     return layout;
 }
 
-std::uint32_t TreemapLayout::add_tile(const Pending& p)
+std::uint32_t TreemapLayout::add_tile(const TreemapIndex& index, const Pending& p)
 {
     TreemapTile t;
     t.x0 = static_cast<float>(p.x0);
     t.y0 = static_cast<float>(p.y0);
     t.x1 = static_cast<float>(p.x1);
     t.y1 = static_cast<float>(p.y1);
-    t.entry = p.entry;
+    t.entry = index.entry(p.node);
     t.parent = p.parent;
     t.depth = p.depth;
     t.remainder = p.remainder;
@@ -117,38 +115,35 @@ std::uint32_t TreemapLayout::add_tile(const Pending& p)
     const double h = kRidgeHeights(p.depth);
     add_ridge(p.x0, p.x1, h, t.ax, t.bx);
     add_ridge(p.y0, p.y1, h, t.ay, t.by);
-    const auto index = static_cast<std::uint32_t>(tiles_.size());
-    t.end = index + 1;
+    const auto at = static_cast<std::uint32_t>(tiles_.size());
+    t.end = at + 1;
     tiles_.push_back(t);
-    return index;
+    return at;
 }
 
-void TreemapLayout::lay_out_children(const TreemapSource& source, std::uint32_t tile, double scale, Scratch& scratch)
+void TreemapLayout::lay_out_children(const TreemapIndex& index, std::uint32_t tile, TreemapIndex::Node node,
+                                     double scale, Scratch& scratch)
 {
     std::vector<Pending>& stack = scratch.stack;
     std::vector<Pending>& row_tiles = scratch.row_tiles;
-    std::vector<TreemapSource::Entry>& children = scratch.children;
     std::vector<double>& areas = scratch.areas;
     const TreemapTile parent = tiles_[tile];
     // The space still free, from the parent's stored edges: the outer edges
     // of the children are then exactly the parent's.
     double x0 = parent.x0, y0 = parent.y0, x1 = parent.x1, y1 = parent.y1;
     const auto depth = static_cast<std::uint16_t>(std::min<int>(parent.depth + 1, 0xffff));
-    const std::uint32_t n = source.child_count(parent.entry);
-    const TreemapSource::Entry* all = source.children(parent.entry);
-    // Each child is asked for once; the list ends at the first one under a
-    // pixel, since all that follow are smaller still.
-    children.clear();
+    const std::uint32_t n = index.child_count(node);
+    const TreemapIndex::Node first_child = index.first_child(node);
+    // The list ends at the first child under a pixel, since all that follow
+    // are smaller still.
     areas.clear();
     for (std::uint32_t i = 0; i < n; ++i) {
-        const TreemapSource::Entry c = all[i];
-        const double a = static_cast<double>(source.size(c)) * scale;
+        const double a = static_cast<double>(index.size(first_child + i)) * scale;
         if (a < 1)
             break;
-        children.push_back(c);
         areas.push_back(a);
     }
-    const auto drawable = static_cast<std::uint32_t>(children.size());
+    const auto drawable = static_cast<std::uint32_t>(areas.size());
     const auto area_of = [&](std::uint32_t i) { return i < drawable ? areas[i] : 0.0; };
 
     row_tiles.clear();
@@ -187,8 +182,9 @@ void TreemapLayout::lay_out_children(const TreemapSource& source, std::uint32_t 
         double at = along_from;
         for (std::uint32_t k = i; k < j; ++k) {
             const double to = k + 1 == j ? along_to : std::min(along_to, at + area_of(k) / thickness);
-            row_tiles.push_back(column ? Pending{near_edge, at, edge, to, children[k], tile, depth, false}
-                                       : Pending{at, near_edge, to, edge, children[k], tile, depth, false});
+            const TreemapIndex::Node child = first_child + k;
+            row_tiles.push_back(column ? Pending{near_edge, at, edge, to, child, tile, depth, false}
+                                       : Pending{at, near_edge, to, edge, child, tile, depth, false});
             at = to;
         }
         near_edge = edge;
@@ -198,7 +194,7 @@ void TreemapLayout::lay_out_children(const TreemapSource& source, std::uint32_t 
     // What no child took stays with the folder; a folder of which nothing
     // was drawn is itself the tile.
     if (!row_tiles.empty() && (x1 - x0) * (y1 - y0) >= 1)
-        row_tiles.push_back(Pending{x0, y0, x1, y1, parent.entry, tile, depth, true});
+        row_tiles.push_back(Pending{x0, y0, x1, y1, node, tile, depth, true});
     for (auto it = row_tiles.rbegin(); it != row_tiles.rend(); ++it)
         stack.push_back(*it);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TreemapIndex.h"
 #include "TreemapSource.h"
 
 #include <cstdint>
@@ -27,11 +28,14 @@ struct TreemapTile {
     static constexpr std::uint32_t kNone = 0xffffffffu;
 
     float area() const { return (x1 - x0) * (y1 - y0); }
+    // Half a pixel rounds up. Edges are never negative, so no library call is
+    // needed for it: this runs for every tile drawn and every tile looked at.
+    static int edge_pixel(float edge) { return static_cast<int>(edge + 0.5f); }
     // The pixels the tile covers: columns [px0, px1) and rows [py0, py1).
-    int px0() const;
-    int px1() const;
-    int py0() const;
-    int py1() const;
+    int px0() const { return edge_pixel(x0); }
+    int px1() const { return edge_pixel(x1); }
+    int py0() const { return edge_pixel(y0); }
+    int py1() const { return edge_pixel(y1); }
     bool covers_pixel(int x, int y) const;
 };
 
@@ -52,7 +56,10 @@ public:
     TreemapLayout() = default;
 
     // Lays out `root` and everything below it into a width x height image.
-    // An empty root, or an image of no pixels, gives no tiles.
+    // An empty root, one the index does not hold, or an image of no pixels
+    // gives no tiles.
+    static TreemapLayout build(const TreemapIndex& index, TreemapSource::Entry root, int width, int height);
+    // The same, with an index made for this layout alone.
     static TreemapLayout build(const TreemapSource& source, TreemapSource::Entry root, int width, int height);
 
     const std::vector<TreemapTile>& tiles() const { return tiles_; }
@@ -70,22 +77,23 @@ public:
 private:
     struct Pending {
         double x0, y0, x1, y1;
-        TreemapSource::Entry entry;
+        TreemapIndex::Node node;
         std::uint32_t parent;
         std::uint16_t depth;
         bool remainder;
     };
 
-    // Buffers kept across folders, so that a layout allocates little.
+    // Buffers kept across folders, so that a layout allocates nothing a tile.
     struct Scratch {
         std::vector<Pending> stack;
         std::vector<Pending> row_tiles;
-        std::vector<TreemapSource::Entry> children;
         std::vector<double> areas;
+        std::vector<std::uint32_t> open;
     };
 
-    std::uint32_t add_tile(const Pending& p);
-    void lay_out_children(const TreemapSource& source, std::uint32_t tile, double scale, Scratch& scratch);
+    std::uint32_t add_tile(const TreemapIndex& index, const Pending& p);
+    void lay_out_children(const TreemapIndex& index, std::uint32_t tile, TreemapIndex::Node node, double scale,
+                          Scratch& scratch);
 
     std::vector<TreemapTile> tiles_;
     int width_ = 0;

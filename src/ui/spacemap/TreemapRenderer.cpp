@@ -32,6 +32,18 @@ float inverse_sqrt(float v)
     return r * (1.5f - 0.5f * v * r * r);
 }
 
+// max(v, 0) in integer steps: a comparison here becomes a branch, and a
+// branch keeps the compiler from lighting several pixels in one instruction.
+float non_negative(float v)
+{
+    std::int32_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    bits &= ~(bits >> 31);  // a set sign bit clears every bit: +0
+    float r;
+    std::memcpy(&r, &bits, sizeof r);
+    return r;
+}
+
 // Cleanable areas are hatched in the accent colour, so that the colour of
 // the file type still shows between the stripes.
 constexpr std::uint32_t kTint = 0x00ff88;
@@ -45,6 +57,49 @@ constexpr int kMinNameHeight = 15;
 constexpr int kMaxNames = 600;
 // A folder's frame only where it is large enough not to swamp its content.
 constexpr int kMinFramedSide = 6;
+
+// Brightness is used in 1/256 steps; the brightest a cushion gets is about
+// 1.07 (ambient plus diffuse), so 512 steps hold every one with room to spare.
+constexpr std::uint32_t kSteps = 512;
+
+// Each colour's pixel at every brightness step, worked out once: a pixel
+// then costs one look-up instead of three multiplications and clamps.
+// Colours 0 to kCount - 1 are the groups', the last one the tint's.
+class Palette {
+public:
+    Palette()
+    {
+        for (int g = 0; g <= FileTypeGroups::kCount; ++g) {
+            const std::uint32_t rgb =
+                g < FileTypeGroups::kCount ? FileTypeGroups::rgb(static_cast<FileTypeGroups::Group>(g)) : kTint;
+            for (std::uint32_t k = 0; k < kSteps; ++k)
+                pixels_[g][k] = 0xff000000u | channel(rgb >> 16, k) << 16 | channel(rgb >> 8, k) << 8 |
+                                channel(rgb, k);
+        }
+    }
+    const std::uint32_t* of(FileTypeGroups::Group group) const { return pixels_[group]; }
+    const std::uint32_t* tint() const { return pixels_[FileTypeGroups::kCount]; }
+
+private:
+    static std::uint32_t channel(std::uint32_t rgb, std::uint32_t k256)
+    {
+        const std::uint32_t v = ((rgb & 0xff) * k256 + 128) >> 8;
+        return v > 255 ? 255u : v;
+    }
+
+    std::uint32_t pixels_[FileTypeGroups::kCount + 1][kSteps];
+};
+
+const Palette& palette()
+{
+    static const Palette p;
+    return p;
+}
+
+// Pixels are lit this many at a time, in a loop of fixed length that the
+// compiler turns into vector instructions; a row's last few are lit too and
+// not written.
+constexpr int kLanes = 4;
 
 }  // namespace
 
@@ -65,24 +120,39 @@ QImage TreemapRenderer::render(const TreemapLayout& layout, const Look& look)
     // few pixels.
     const Pixels pixels{image.bits(), image.bytesPerLine(), image.width(), image.height()};
     const auto& tiles = layout.tiles();
+    const Palette& colours = palette();
+    const bool hatching = look.tint_cleanable && look.cleanable;
+    // One pass over the tiles, which are many more than the few folders
+    // large enough for a frame or tiles for a name: those are noted on the
+    // way, and framed and named after all is shaded.
+    std::vector<std::uint32_t> framed, named;
     for (std::uint32_t i = 0; i < tiles.size(); ++i) {
+        const TreemapTile& tile = tiles[i];
+        if (i > 0 && !tile.remainder) {
+            const int w = tile.px1() - tile.px0(), h = tile.py1() - tile.py0();
+            if (!layout.is_leaf(i) && w - 1 >= kMinFramedSide && h - 1 >= kMinFramedSide)
+                framed.push_back(i);
+            if (look.name && w - 4 >= kMinNameWidth && h - 2 >= kMinNameHeight)
+                named.push_back(i);
+        }
         if (!layout.is_leaf(i))
             continue;
-        const TreemapTile& tile = tiles[i];
         auto group = FileTypeGroups::Folder;
         if (!tile.remainder && look.groups && tile.entry < look.groups->size())
             group = static_cast<FileTypeGroups::Group>((*look.groups)[tile.entry]);
-        const bool hatched = look.tint_cleanable && look.cleanable && tile.entry < look.cleanable->size() &&
-                             (*look.cleanable)[tile.entry] != 0;
-        shade_tile(pixels, tile, FileTypeGroups::rgb(group), hatched);
+        if (group >= FileTypeGroups::kCount)
+            group = FileTypeGroups::Other;  // as FileTypeGroups::rgb reads a group out of range
+        const bool hatched = hatching && tile.entry < look.cleanable->size() && (*look.cleanable)[tile.entry] != 0;
+        shade_tile(pixels, tile, colours.of(group), hatched ? colours.tint() : nullptr);
     }
-    frame_folders(image, layout);
+    frame_folders(pixels, layout, framed);
     if (look.name)
-        write_names(image, layout, look);
+        write_names(image, layout, look, named);
     return image;
 }
 
-void TreemapRenderer::shade_tile(const Pixels& image, const TreemapTile& tile, std::uint32_t rgb, bool hatched)
+void TreemapRenderer::shade_tile(const Pixels& image, const TreemapTile& tile, const std::uint32_t* colours,
+                                 const std::uint32_t* hatch)
 {
     const int x0 = std::max(tile.px0(), 0), x1 = std::min(tile.px1(), image.width);
     const int y0 = std::max(tile.py0(), 0), y1 = std::min(tile.py1(), image.height);
@@ -93,60 +163,71 @@ void TreemapRenderer::shade_tile(const Pixels& image, const TreemapTile& tile, s
     // of a drawing.
     const float lx = static_cast<float>(kLightX), ly = static_cast<float>(kLightY), lz = static_cast<float>(kLightZ);
     const float ambient = static_cast<float>(kAmbient), diffuse = static_cast<float>(kDiffuse);
-    // Brightness in 1/256 steps times each channel, in integers: one
-    // conversion a pixel instead of three.
-    const std::uint32_t colour[2][3] = {
-        {(rgb >> 16) & 0xff, (rgb >> 8) & 0xff, rgb & 0xff},
-        {(kTint >> 16) & 0xff, (kTint >> 8) & 0xff, kTint & 0xff},
-    };
-    const auto channel = [](std::uint32_t c, std::uint32_t k256) {
-        const std::uint32_t v = (c * k256 + 128) >> 8;
-        return v > 255 ? 255u : v;
-    };
+    const float ax2 = 2 * tile.ax, bx = tile.bx;
+    // Where the first row's first pixel lies in the stripes of the hatching.
+    int row_stripe = hatch ? (x0 + y0) % kHatchPeriod : 0;
     for (int y = y0; y < y1; ++y) {
         std::uint32_t* const line = image.row(y);
         const float ny = -(2 * tile.ay * (y + 0.5f) + tile.by);
         const float row_light = ny * ly + lz;
         const float row_norm = ny * ny + 1;
-        for (int x = x0; x < x1; ++x) {
-            const float nx = -(2 * tile.ax * (x + 0.5f) + tile.bx);
-            const float cosine = (nx * lx + row_light) * inverse_sqrt(nx * nx + row_norm);
-            const float k = ambient + diffuse * (cosine > 0 ? cosine : 0.0f);
-            const auto k256 = static_cast<std::uint32_t>(k * 256.0f);
-            const std::uint32_t* c = colour[hatched && (x + y) % kHatchPeriod < kHatchWidth];
-            line[x] = 0xff000000u | channel(c[0], k256) << 16 | channel(c[1], k256) << 8 | channel(c[2], k256);
+        int stripe = row_stripe;
+        row_stripe = row_stripe + 1 == kHatchPeriod ? 0 : row_stripe + 1;
+        for (int x = x0; x < x1; x += kLanes) {
+            std::uint32_t step[kLanes];
+            for (int l = 0; l < kLanes; ++l) {
+                const float nx = -(ax2 * (static_cast<float>(x + l) + 0.5f) + bx);
+                const float cosine = (nx * lx + row_light) * inverse_sqrt(nx * nx + row_norm);
+                const float k = ambient + diffuse * non_negative(cosine);
+                step[l] = static_cast<std::uint32_t>(static_cast<std::int32_t>(k * 256.0f));
+            }
+            for (std::uint32_t& k : step)
+                k = k < kSteps ? k : kSteps - 1;
+            const int n = std::min(kLanes, x1 - x);
+            if (!hatch) {
+                for (int l = 0; l < n; ++l)
+                    line[x + l] = colours[step[l]];
+                continue;
+            }
+            for (int l = 0; l < n; ++l) {
+                line[x + l] = (stripe < kHatchWidth ? hatch : colours)[step[l]];
+                stripe = stripe + 1 == kHatchPeriod ? 0 : stripe + 1;
+            }
         }
     }
 }
 
-void TreemapRenderer::frame_folders(QImage& image, const TreemapLayout& layout)
+void TreemapRenderer::frame_folders(const Pixels& image, const TreemapLayout& layout,
+                                    const std::vector<std::uint32_t>& folders)
 {
-    const auto darken = [&image](int x, int y) {
-        if (x < 0 || y < 0 || x >= image.width() || y >= image.height())
+    const auto darken = [](std::uint32_t& px) { px = 0xff000000u | ((px >> 2) & 0x3f3f3f); };
+    // A frame's lines, cut to the image once: each pixel of them is darkened
+    // once for each folder whose edge it is.
+    const auto line_across = [&](int y, int from, int to) {
+        if (y < 0 || y >= image.height)
             return;
-        auto* px = reinterpret_cast<std::uint32_t*>(image.scanLine(y)) + x;
-        *px = 0xff000000u | ((*px >> 2) & 0x3f3f3f);
+        std::uint32_t* row = image.row(y);
+        for (int x = std::max(from, 0); x <= std::min(to, image.width - 1); ++x)
+            darken(row[x]);
     };
-    const auto& tiles = layout.tiles();
-    for (std::uint32_t i = 1; i < tiles.size(); ++i) {
-        const TreemapTile& t = tiles[i];
-        if (layout.is_leaf(i) || t.remainder)
-            continue;
+    const auto line_down = [&](int x, int from, int to) {
+        if (x < 0 || x >= image.width)
+            return;
+        for (int y = std::max(from, 0); y <= std::min(to, image.height - 1); ++y)
+            darken(image.row(y)[x]);
+    };
+    for (const std::uint32_t i : folders) {
+        const TreemapTile& t = layout.tiles()[i];
         const int x0 = t.px0(), x1 = t.px1() - 1, y0 = t.py0(), y1 = t.py1() - 1;
-        if (x1 - x0 < kMinFramedSide || y1 - y0 < kMinFramedSide)
-            continue;
-        for (int x = x0; x <= x1; ++x) {
-            darken(x, y0);
-            darken(x, y1);
-        }
-        for (int y = y0 + 1; y < y1; ++y) {
-            darken(x0, y);
-            darken(x1, y);
-        }
+        line_across(y0, x0, x1);
+        line_across(y1, x0, x1);
+        line_down(x0, y0 + 1, y1 - 1);
+        line_down(x1, y0 + 1, y1 - 1);
     }
 }
 
-void TreemapRenderer::write_names(QImage& image, const TreemapLayout& layout, const Look& look)
+void TreemapRenderer::write_names(QImage& image, const TreemapLayout& layout, const Look& look,
+                                  const std::vector<std::uint32_t>& tiles_to_name)
 {
     QPainter painter(&image);
     QFont font(QStringLiteral("Microsoft YaHei"));
@@ -159,13 +240,12 @@ void TreemapRenderer::write_names(QImage& image, const TreemapLayout& layout, co
     // Nested folders share their top-left corner: the outermost one's name
     // is written there, and nothing over a name already written.
     std::vector<QRect> taken;
-    const auto& tiles = layout.tiles();
+    taken.reserve(kMaxNames);
     // Largest first, in pre-order: the top folders and the big files get
     // their names before the cap is reached.
-    for (std::uint32_t i = 1; i < tiles.size() && written < kMaxNames; ++i) {
-        const TreemapTile& t = tiles[i];
-        if (t.remainder)
-            continue;
+    for (std::size_t n = 0; n < tiles_to_name.size() && written < kMaxNames; ++n) {
+        const std::uint32_t i = tiles_to_name[n];
+        const TreemapTile& t = layout.tiles()[i];
         const QRect box(t.px0() + 2, t.py0() + 1, t.px1() - t.px0() - 4, t.py1() - t.py0() - 2);
         if (box.width() < kMinNameWidth || box.height() < kMinNameHeight)
             continue;

@@ -47,9 +47,14 @@ private:
         std::uint32_t* row(int y) const { return reinterpret_cast<std::uint32_t*>(bits + y * stride); }
     };
 
-    static void shade_tile(const Pixels& image, const TreemapTile& tile, std::uint32_t rgb, bool hatched);
-    static void frame_folders(QImage& image, const TreemapLayout& layout);
-    static void write_names(QImage& image, const TreemapLayout& layout, const Look& look);
+    // `colours` and `hatch` (null: no hatching): the pixel at each brightness
+    // step, of the tile's colour and of the tint.
+    static void shade_tile(const Pixels& image, const TreemapTile& tile, const std::uint32_t* colours,
+                           const std::uint32_t* hatch);
+    // The folders to frame and the tiles that may take a name, as render() found them.
+    static void frame_folders(const Pixels& image, const TreemapLayout& layout, const std::vector<std::uint32_t>& folders);
+    static void write_names(QImage& image, const TreemapLayout& layout, const Look& look,
+                            const std::vector<std::uint32_t>& tiles_to_name);
 };
 
 }  // namespace sorvane

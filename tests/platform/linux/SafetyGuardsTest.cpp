@@ -3,7 +3,9 @@
 // drive as a folder to enter, act on a path that climbs out of its drive, or
 // change a file through a link to it.
 #include "FixtureTree.h"
+#include "LinuxPinnedPath.h"
 #include "LinuxPlatform.h"
+#include "ReadableFile.h"
 #include "ScopedEnv.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +16,7 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -257,4 +260,61 @@ TEST(SafetyGuards, ClearingReadOnlyOnALinkLeavesItsTargetAlone)
     EXPECT_EQ(mode_of(tree.native("outside/read-only")), 0444u);
     EXPECT_EQ(mode_of(tree.native("outside/read-only-folder")), 0555u);
     ::chmod(tree.native("outside/read-only-folder").c_str(), 0755);
+}
+
+// Every way of opening a file to read it finds it from its drive's root and
+// follows no link on the way: one to a folder, one to the file, one that
+// leads out of the drive, or a ".." that climbs out.
+TEST(SafetyGuards, AFileIsOpenedToBeReadThroughNoLink)
+{
+    FixtureTree tree;
+    tree.write_file("drive/sub/file", 10);
+    tree.write_file("outside/victim", 20);
+    link(tree, "drive/to-folder", "drive/sub");
+    link(tree, "drive/to-file", "drive/sub/file");
+    link(tree, "drive/sub/out", "outside");
+    ASSERT_EQ(::mkfifo(tree.native("drive/sub/fifo").c_str(), 0600), 0);
+    const DriveMap map = DriveMap::parse("C=" + tree.native("drive").string());
+    LinuxPlatform p(map);
+
+    struct Case { const char* path; bool opens; };
+    const Case cases[] = {
+        {"C:\\sub\\file", true},
+        {"C:\\to-folder\\file", false},
+        {"C:\\to-file", false},
+        {"C:\\sub\\out\\victim", false},
+        {"C:\\..\\outside\\victim", false},
+        {"C:\\sub\\..\\..\\outside\\victim", false},
+    };
+    using Open = Result<NativeFd> (*)(const DriveMap&, const std::string&, int);
+    const std::pair<const char*, Open> ways[] = {{"in one call", &linux_fs::open_pinned},
+                                                 {"component by component", &linux_fs::open_pinned_by_walk}};
+    for (const auto& [way, open] : ways) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(way) + ": " + c.path);
+            const auto fd = open(map, c.path, O_RDONLY | O_NONBLOCK);
+            ASSERT_EQ(fd.ok(), c.opens);
+            if (fd) {
+                struct stat st {};
+                ASSERT_EQ(::fstat(fd->get(), &st), 0);
+                EXPECT_EQ(st.st_ino, lstat_of(tree.native("drive/sub/file")).st_ino);
+            }
+        }
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("open_for_reading: ") + c.path);
+        auto file = p.open_for_reading(c.path);
+        ASSERT_EQ(file.ok(), c.opens);
+        if (file) {
+            const struct stat st = lstat_of(tree.native("drive/sub/file"));
+            EXPECT_EQ((*file)->identity().id_low, static_cast<std::uint64_t>(st.st_ino));
+            EXPECT_EQ((*file)->identity().volume, static_cast<std::uint64_t>(st.st_dev));
+            char buffer[32];
+            const auto n = (*file)->read_at(0, buffer, sizeof buffer);
+            ASSERT_TRUE(n.ok());
+            EXPECT_EQ(*n, 10u);
+        }
+    }
+    // A pipe in a file's place is refused at once, never waited on.
+    EXPECT_FALSE(p.open_for_reading("C:\\sub\\fifo").ok());
 }
