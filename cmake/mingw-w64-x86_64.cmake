@@ -9,7 +9,11 @@ set(CMAKE_C_COMPILER ${_mingw_prefix}-gcc-posix)
 set(CMAKE_CXX_COMPILER ${_mingw_prefix}-g++-posix)
 set(CMAKE_RC_COMPILER ${_mingw_prefix}-windres)
 
-set(CMAKE_FIND_ROOT_PATH /usr/${_mingw_prefix})
+# Libraries, headers and packages come from the MinGW sysroot only, never
+# from the host's /usr. A Qt built for Windows (scripts/qt-mingw.sh) is named
+# through CMAKE_PREFIX_PATH; it is a root of its own, or find_package would
+# look for it only inside the sysroot.
+set(CMAKE_FIND_ROOT_PATH /usr/${_mingw_prefix} ${CMAKE_PREFIX_PATH})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)

@@ -5,9 +5,13 @@
 # through sudo; never asks a question.
 set -euo pipefail
 
+# The second line builds Qt for MinGW from Debian's source (scripts/qt-mingw.sh)
+# and makes the Windows packages; fonts-symbola gives the Windows checks under
+# Wine outlined emoji, as Segoe UI Emoji does on Windows.
 packages=(
     cmake ninja-build g++ qtbase5-dev libgtest-dev nlohmann-json3-dev libcli11-dev libxxhash-dev
-    xvfb xauth fonts-noto-cjk fonts-noto-color-emoji qttranslations5-l10n
+    dpkg-dev make perl xz-utils nsis osslsigncode
+    xvfb xauth fonts-noto-cjk fonts-noto-color-emoji fonts-symbola qttranslations5-l10n
     g++-mingw-w64-x86-64-posix wine wine64 hyperfine ntfs-3g python3
 )
 

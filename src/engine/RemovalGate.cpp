@@ -92,6 +92,7 @@ Result<bool> RemovalGate::is_elevated() { return inner_.is_elevated(); }
 Status RemovalGate::set_dpi_awareness() { return inner_.set_dpi_awareness(); }
 Result<DiskUsage> RemovalGate::query_disk_usage(const std::string& root) { return inner_.query_disk_usage(root); }
 void RemovalGate::use_utf8_console() { inner_.use_utf8_console(); }
+std::vector<std::string> RemovalGate::fonts_without_outlines() { return inner_.fonts_without_outlines(); }
 std::vector<std::string> RemovalGate::configuration_warnings() { return inner_.configuration_warnings(); }
 bool RemovalGate::recycle_bin_available() { return inner_.recycle_bin_available(); }
 Result<RecycleBinListing> RemovalGate::list_recycle_bin() { return inner_.list_recycle_bin(); }

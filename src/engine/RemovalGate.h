@@ -60,6 +60,7 @@ public:
     Status set_dpi_awareness() override;
     Result<DiskUsage> query_disk_usage(const std::string& root) override;
     void use_utf8_console() override;
+    std::vector<std::string> fonts_without_outlines() override;
     std::vector<std::string> configuration_warnings() override;
 
     bool recycle_bin_available() override;

@@ -149,6 +149,13 @@ public:
     // Problems found in the platform's own settings (a malformed drive map),
     // for the console programs to show.
     virtual std::vector<std::string> configuration_warnings() { return {}; }
+    // The installed font families that the system's own text drawing can
+    // neither outline nor measure although they map characters to glyphs: a
+    // colour emoji font made of bitmaps only, say. Qt's native Windows font
+    // engine crashes on such a font as soon as it falls back to it, so the
+    // window then draws its text with Qt's FreeType engine. Empty where the
+    // question does not arise (the Linux stand-in draws with FreeType).
+    virtual std::vector<std::string> fonts_without_outlines() { return {}; }
     // A fault in those settings that leaves the platform nothing to work on
     // (a drive map that is set but names no usable drive). The console
     // programs stop with it, touching nothing; nullopt when there is none.

@@ -1,6 +1,8 @@
 #include "GuiStart.h"
 
+#include "CrashGuard.h"
 #include "FatalMessageGuard.h"
+#include "FontEngineChoice.h"
 #include "MainWindow.h"
 #include "PlatformServices.h"
 #include "QtTranslation.h"
@@ -16,8 +18,13 @@
 #include <string>
 #include <typeinfo>
 
-#if defined(__GLIBC__)
+// The C++ runtime's own interface (libstdc++ on Linux and with MinGW, libc++
+// with Clang elsewhere) names the exception being handled; MSVC's has none.
+#if defined(__has_include)
+#if __has_include(<cxxabi.h>)
 #include <cxxabi.h>
+#define SORVANE_HAVE_CXXABI 1
+#endif
 #endif
 
 namespace sorvane {
@@ -32,7 +39,7 @@ void copy_text(char* dst, std::size_t size, const std::string& text)
 // The type of the exception being handled, demangled where possible.
 std::string current_exception_type()
 {
-#if defined(__GLIBC__)
+#if defined(SORVANE_HAVE_CXXABI)
     if (const std::type_info* t = abi::__cxa_current_exception_type()) {
         int status = 0;
         char* name = abi::__cxa_demangle(t->name(), nullptr, nullptr, &status);
@@ -82,11 +89,24 @@ int GuiStart::run_with(int& argc, char** argv, SorvaneGuiFailure* failure, const
     if (auto dir = platform.executable_directory())
         (void)platform.set_working_directory(*dir);
 
+    // For the whole run, the event loop included: the first paint already
+    // reaches the font engine, where a bad font can make Qt crash.
+    const CrashGuard crash_is_a_failure(failure);
     std::unique_ptr<QApplication> app;
     std::unique_ptr<QWidget> window;
     try {
         const FatalMessageGuard fatal_is_a_failure(failure);
-        app = std::make_unique<QApplication>(argc, argv);
+        {
+            // Only the application object reads it: programs the window
+            // starts later (the file manager, an editor) inherit nothing.
+            const std::optional<std::string> platform_choice = FontEngineChoice::platform_for(
+                platform.fonts_without_outlines(), std::getenv("QT_QPA_PLATFORM"), argc, argv);
+            if (platform_choice)
+                qputenv("QT_QPA_PLATFORM", QByteArray::fromStdString(*platform_choice));
+            app = std::make_unique<QApplication>(argc, argv);
+            if (platform_choice)
+                qunsetenv("QT_QPA_PLATFORM");
+        }
         QApplication::setApplicationName("Sorvane");
         QApplication::setOrganizationName(QString::fromUtf8("NIMBRA工作室"));
         QApplication::setAttribute(Qt::AA_UseHighDpiPixmaps, true);

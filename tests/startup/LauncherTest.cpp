@@ -1,3 +1,4 @@
+#include "ChildProgram.h"
 #include "FakePlatform.h"
 #include "FixtureTree.h"
 #include "GuiModule.h"
@@ -5,58 +6,79 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <sstream>
-#include <sys/wait.h>
 
 using namespace sorvane;
+using sorvane::testing::ChildRun;
 using sorvane::testing::FakePlatform;
 using sorvane::testing::FixtureTree;
+using sorvane::testing::run_child;
 namespace fs = std::filesystem;
 
 namespace {
 
 const std::string kRule(60, '=');
 
+#ifdef _WIN32
+const char* const kRecycleBinMissing = "⚠ Shell32 回收站接口 未安装，回收站功能将不可用\n";
+const char* const kDrivesMissing = "⚠ GetLogicalDriveStrings 驱动器枚举 未安装，磁盘检测功能可能受限\n";
+#else
+const char* const kRecycleBinMissing = "⚠ freedesktop.org 回收站 未安装，回收站功能将不可用\n";
+const char* const kDrivesMissing = "⚠ SORVANE_DRIVES 驱动器映射 未安装，磁盘检测功能可能受限\n";
+#endif
+
 // A folder holding the launcher and, if asked, a GUI module beside it.
 fs::path install(FixtureTree& tree, const char* module)
 {
+    const fs::path launcher = fs::u8path(SORVANE_LAUNCHER_PATH);
     const fs::path dir = tree.native("app");
     fs::create_directories(dir);
-    fs::copy_file(SORVANE_LAUNCHER_PATH, dir / "sorvane");
+    fs::copy_file(launcher, dir / launcher.filename());
     if (module)
-        fs::copy_file(module, dir / GuiModule::file_name());
-    return dir;
+        fs::copy_file(fs::u8path(module), dir / GuiModule::file_name());
+    return dir / launcher.filename();
 }
 
-struct RunResult {
-    std::string out;
-    std::string err;
-    int status = -1;  // -1 also when a signal ended it
-};
-
-// Runs a command line with no input (Enter at once) and collects stdout and stderr.
-RunResult run_command(const std::string& command)
+// Runs a launcher with no input (Enter at once), its output with Unix line
+// ends (Windows' text mode writes "\r\n").
+ChildRun launch(const fs::path& launcher, const std::vector<std::string>& args = {},
+                const std::vector<std::string>& env = {}, int timeout_ms = 120000)
 {
-    RunResult r;
-    FixtureTree scratch;
-    const fs::path err_file = scratch.native("stderr.txt");
-    FILE* pipe = ::popen((command + " </dev/null 2>'" + err_file.string() + "'").c_str(), "r");
-    if (!pipe)
-        return r;
-    char buf[4096];
-    std::size_t n = 0;
-    while ((n = std::fread(buf, 1, sizeof buf, pipe)) > 0)
-        r.out.append(buf, n);
-    const int st = ::pclose(pipe);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    std::ifstream err(err_file);
-    r.err.assign(std::istreambuf_iterator<char>(err), std::istreambuf_iterator<char>());
+    ChildRun r = run_child(launcher.u8string(), args, env, timeout_ms);
+    for (std::string* text : {&r.out, &r.err})
+        for (std::size_t at = text->find("\r\n"); at != std::string::npos; at = text->find("\r\n", at))
+            text->erase(at, 1);
     return r;
 }
+
+// Sets an environment variable of this process for the guard's lifetime
+// (the fake module, loaded into it, reads it).
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : name_(name)
+    {
+#ifdef _WIN32
+        _putenv_s(name, value);
+#else
+        ::setenv(name, value, 1);
+#endif
+    }
+    ~ScopedEnv()
+    {
+#ifdef _WIN32
+        _putenv_s(name_, "");
+#else
+        ::unsetenv(name_);
+#endif
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    const char* name_;
+};
 
 bool ends_with(const std::string& text, const std::string& tail)
 {
@@ -73,18 +95,20 @@ std::string banner()
 TEST(LauncherReport, ElevatedWithEverythingThereHandsOverAndReturnsTheLoopCode)
 {
     FixtureTree tree;
-    const fs::path dir = install(tree, SORVANE_FAKE_GUI_MODULE);
+    const fs::path dir = install(tree, SORVANE_FAKE_GUI_MODULE).parent_path();
     FakePlatform fake;
     fake.elevated = Result<bool>(true);
     std::ostringstream out, err;
     std::istringstream in;
-    Launcher launcher(fake, dir.string(), out, err, in);
+    Launcher launcher(fake, dir.u8string(), out, err, in);
     int argc = 1;
     char arg0[] = "sorvane";
     char* argv[] = {arg0, nullptr};
-    ::setenv("SORVANE_FAKE_GUI_EXIT", "7", 1);
-    const int code = launcher.run(&argc, argv);
-    ::unsetenv("SORVANE_FAKE_GUI_EXIT");
+    int code = -1;
+    {
+        const ScopedEnv exit_code("SORVANE_FAKE_GUI_EXIT", "7");
+        code = launcher.run(&argc, argv);
+    }
     EXPECT_EQ(code, 7);
     const std::string expected_start = banner() + "✓ Qt5 已安装 (Qt 5.15.99)\n";
     EXPECT_EQ(out.str().substr(0, expected_start.size()), expected_start);  // no warning block
@@ -95,7 +119,7 @@ TEST(LauncherReport, ElevatedWithEverythingThereHandsOverAndReturnsTheLoopCode)
 TEST(LauncherReport, NotElevatedWithOptionalFacilitiesMissing)
 {
     FixtureTree tree;
-    const fs::path dir = install(tree, SORVANE_FAKE_GUI_MODULE);
+    const fs::path dir = install(tree, SORVANE_FAKE_GUI_MODULE).parent_path();
     for (bool query_fails : {false, true}) {
         FakePlatform fake;
         if (query_fails)
@@ -104,7 +128,7 @@ TEST(LauncherReport, NotElevatedWithOptionalFacilitiesMissing)
         fake.drive_enumeration_missing = true;
         std::ostringstream out, err;
         std::istringstream in;
-        Launcher launcher(fake, dir.string(), out, err, in);
+        Launcher launcher(fake, dir.u8string(), out, err, in);
         int argc = 1;
         char arg0[] = "sorvane";
         char* argv[] = {arg0, nullptr};
@@ -117,8 +141,8 @@ TEST(LauncherReport, NotElevatedWithOptionalFacilitiesMissing)
                                     "\n"
                                     "✓ Qt5 已安装 (Qt 5.15.99)\n";
         EXPECT_EQ(text.substr(0, warning.size()), warning);
-        EXPECT_NE(text.find("⚠ freedesktop.org 回收站 未安装，回收站功能将不可用\n"), std::string::npos);
-        EXPECT_NE(text.find("⚠ SORVANE_DRIVES 驱动器映射 未安装，磁盘检测功能可能受限\n"), std::string::npos);
+        EXPECT_NE(text.find(kRecycleBinMissing), std::string::npos);
+        EXPECT_NE(text.find(kDrivesMissing), std::string::npos);
         EXPECT_NE(text.find("🚀 正在启动程序..."), std::string::npos);  // the window still opens
     }
 }
@@ -126,8 +150,7 @@ TEST(LauncherReport, NotElevatedWithOptionalFacilitiesMissing)
 TEST(LauncherBinary, WithoutTheModuleReportsTheMissingToolkitAndWaitsForEnter)
 {
     FixtureTree tree;
-    const fs::path dir = install(tree, nullptr);
-    const RunResult r = run_command((dir / "sorvane").string());
+    const ChildRun r = launch(install(tree, nullptr));
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out.substr(0, banner().size()), banner());
     EXPECT_NE(r.out.find("❌ Qt5 未安装 - 这是必需依赖\n"), std::string::npos);
@@ -141,8 +164,7 @@ TEST(LauncherBinary, WithoutTheModuleReportsTheMissingToolkitAndWaitsForEnter)
 TEST(LauncherBinary, AFailedStartIsReportedAndWaitsForEnter)
 {
     FixtureTree tree;
-    const fs::path dir = install(tree, SORVANE_FAKE_GUI_MODULE);
-    const RunResult r = run_command("SORVANE_FAKE_GUI_MODE=throw " + (dir / "sorvane").string());
+    const ChildRun r = launch(install(tree, SORVANE_FAKE_GUI_MODULE), {}, {"SORVANE_FAKE_GUI_MODE=throw"});
     EXPECT_EQ(r.status, 0);
     EXPECT_NE(r.out.find("🚀 正在启动程序...\n\n❌ 启动程序时出错: window could not be created\n"), std::string::npos);
     EXPECT_TRUE(ends_with(r.out, "\n按Enter键退出...")) << r.out;
@@ -151,8 +173,8 @@ TEST(LauncherBinary, AFailedStartIsReportedAndWaitsForEnter)
 TEST(LauncherBinary, TheLoopsExitCodeBecomesTheProcessStatus)
 {
     FixtureTree tree;
-    const fs::path dir = install(tree, SORVANE_FAKE_GUI_MODULE);
-    const RunResult r = run_command("SORVANE_FAKE_GUI_EXIT=3 " + (dir / "sorvane").string() + " -style fusion");
+    const ChildRun r =
+        launch(install(tree, SORVANE_FAKE_GUI_MODULE), {"-style", "fusion"}, {"SORVANE_FAKE_GUI_EXIT=3"});
     EXPECT_EQ(r.status, 3);
     EXPECT_NE(r.out.find("fake event loop ran with 3 arguments"), std::string::npos);  // argv handed on
     EXPECT_EQ(r.out.find("按Enter键退出"), std::string::npos);
@@ -161,21 +183,21 @@ TEST(LauncherBinary, TheLoopsExitCodeBecomesTheProcessStatus)
 #ifdef SORVANE_HAVE_GUI
 TEST(LauncherBinary, WithTheRealModuleTheWindowOpensAndKeepsRunning)
 {
-    // The real GUI runs offscreen until `timeout` stops it: status 124 means
-    // the event loop was still running.
-    const fs::path launcher = SORVANE_LAUNCHER_PATH;
-    const RunResult r = run_command("QT_QPA_PLATFORM=offscreen timeout 15 " + launcher.string());
-    EXPECT_EQ(r.status, 124) << r.out;
-    EXPECT_NE(r.out.find("✓ Qt5 已安装 (Qt 5."), std::string::npos);
-    EXPECT_NE(r.out.find("\n✅ 所有依赖已就绪\n🚀 正在启动程序...\n"), std::string::npos);
+    // The real GUI runs offscreen until the deadline ends it: a run that was
+    // still going means the event loop was running. Beside the built
+    // launcher lie the real module and, on Windows, Qt's DLLs: it loads them
+    // from its own folder, whatever the working directory.
+    const ChildRun r = launch(fs::u8path(SORVANE_LAUNCHER_PATH), {}, {"QT_QPA_PLATFORM=offscreen"}, 15000);
+    EXPECT_TRUE(r.timed_out) << r.out << r.err;
+    EXPECT_NE(r.out.find("✓ Qt5 已安装 (Qt 5."), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\n✅ 所有依赖已就绪\n🚀 正在启动程序...\n"), std::string::npos) << r.out;
 }
 
 TEST(LauncherBinary, AFatalQtMessageDuringTheStartIsReportedLikeAnError)
 {
     // No platform plugin of that name: Qt gives up inside the application
     // object's constructor with a fatal message, which would abort.
-    const fs::path launcher = SORVANE_LAUNCHER_PATH;
-    const RunResult r = run_command("QT_QPA_PLATFORM=bogus " + launcher.string());
+    const ChildRun r = launch(fs::u8path(SORVANE_LAUNCHER_PATH), {}, {"QT_QPA_PLATFORM=bogus"});
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     const std::string qt_message = "no Qt platform plugin could be initialized";
     const std::string error_line = "🚀 正在启动程序...\n\n❌ 启动程序时出错: ";
@@ -183,10 +205,15 @@ TEST(LauncherBinary, AFatalQtMessageDuringTheStartIsReportedLikeAnError)
     ASSERT_NE(at, std::string::npos) << r.out;
     EXPECT_NE(r.out.find(qt_message, at), std::string::npos) << r.out;  // Qt's own words are the error text
     EXPECT_TRUE(ends_with(r.out, "\n按Enter键退出...")) << r.out;
-    // The trace: where Qt gave up, ending with its message.
+    // The trace: where Qt gave up (glibc names the function; Windows gives
+    // the module and the offset in it), ending with its message.
     const std::size_t trace = r.err.find("Traceback (qFatal):\n");
     ASSERT_NE(trace, std::string::npos) << r.err;
+#ifdef _WIN32
+    EXPECT_NE(r.err.find("\n  Qt5Gui.dll+0x", trace), std::string::npos) << r.err;
+#else
     EXPECT_NE(r.err.find("QGuiApplicationPrivate", trace), std::string::npos) << r.err;
+#endif
     EXPECT_NE(r.err.find("qFatal: This application failed to start because " + qt_message, trace),
               std::string::npos)
         << r.err;

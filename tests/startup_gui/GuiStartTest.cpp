@@ -1,8 +1,10 @@
 // The real GUI start: what it sets up before the window, how it describes a
 // window that cannot be built, and Qt's own texts. Each test runs the whole
 // start, application object included, so this program makes none of its own.
+#include "ChildProgram.h"
 #include "FakePlatform.h"
 #include "FixtureTree.h"
+#include "FontEngineChoice.h"
 #include "GuiStart.h"
 
 #include <QAbstractButton>
@@ -19,7 +21,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <sys/wait.h>
 #include <stdexcept>
 
 using namespace sorvane;
@@ -94,17 +95,28 @@ SorvaneGuiFailure* new_failure()
     return failure;
 }
 
-// The folder Qt's Chinese catalogue comes from: Qt's own (Debian's
-// qttranslations5-l10n, installed by scripts/setup.sh).
-QString system_catalogue()
+QString native_text(const std::filesystem::path& path)
 {
-    return QDir(QLibraryInfo::location(QLibraryInfo::TranslationsPath)).filePath("qtbase_zh_CN.qm");
+    return QString::fromStdString(path.u8string());
 }
 
-// The child mode of this program: a start whose window gives up with a fatal
-// Qt message. Its report function prints the failure and ends the process
-// with status 0, as the launcher's does.
-int run_fatal_child()
+// Qt's Chinese catalogue where the program takes it from: Qt's own folder on
+// Linux (Debian's qttranslations5-l10n, installed by scripts/setup.sh), the
+// translations folder beside the program on Windows (the build puts it there,
+// as the installer does).
+QString system_catalogue()
+{
+#ifdef _WIN32
+    return native_text(std::filesystem::u8path(g_self).parent_path() / "translations" / "qt_zh_CN.qm");
+#else
+    return QDir(QLibraryInfo::location(QLibraryInfo::TranslationsPath)).filePath("qtbase_zh_CN.qm");
+#endif
+}
+
+// The child modes of this program: a start whose window gives up with a
+// fatal Qt message, or crashes. Its report function prints the failure and
+// ends the process with status 0, as the launcher's does.
+int run_failing_child(bool crash)
 {
     static Arguments args;
     static SorvaneGuiFailure failure{};
@@ -115,12 +127,29 @@ int run_fatal_child()
     };
     static char launcher[] = "the launcher";
     failure.report_context = launcher;
-    GuiStart::run_with(args.argc, args.argv, &failure, []() -> std::unique_ptr<QWidget> {
+    GuiStart::run_with(args.argc, args.argv, &failure, [crash]() -> std::unique_ptr<QWidget> {
+        if (crash) {
+            // A read through a pointer that leads nowhere, as inside a font
+            // engine given a font it cannot read.
+            volatile std::uintptr_t address = 0x10;
+            const volatile int* nowhere = reinterpret_cast<const volatile int*>(address);
+            std::printf("read %d\n", *nowhere);
+        }
         qFatal("the window gave up: %s", "no screen");
         return nullptr;
     });
     std::printf("the start returned\n");
     return 3;
+}
+
+// This program again in one of its child modes, its output with Unix line
+// ends (Windows' text mode writes "\r\n").
+ChildRun run_self(const char* mode)
+{
+    // The child is this program: its Qt finds the offscreen platform as ours did.
+    ChildRun r = run_child(g_self, {mode}, {"QT_QPA_PLATFORM=offscreen"}, 120000);
+    r.out = QString::fromStdString(r.out).replace("\r\n", "\n").toStdString();
+    return r;
 }
 
 }  // namespace
@@ -138,14 +167,14 @@ private slots:
     void initTestCase()
     {
         initial_directory = QDir::currentPath();
-        platform.executable_dir = tree.native("program").string();
+        platform.executable_dir = tree.native("program").u8string();
         tree.make_dir("program");
         tree.make_dir("elsewhere");
         tree.make_dir("no-catalogue");
         tree.make_dir("catalogue");
         QVERIFY2(QFile::exists(system_catalogue()),
                  qPrintable(system_catalogue() + " is missing: install qttranslations5-l10n (scripts/setup.sh)"));
-        QVERIFY(QFile::copy(system_catalogue(), QString::fromStdString(tree.native("catalogue/qtbase_zh_CN.qm"))));
+        QVERIFY(QFile::copy(system_catalogue(), native_text(tree.native("catalogue/qtbase_zh_CN.qm"))));
         use.emplace(platform);
     }
 
@@ -163,7 +192,7 @@ private slots:
         QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps, false);
         QCoreApplication::setApplicationName(QStringLiteral("before"));
         QCoreApplication::setOrganizationName(QStringLiteral("before"));
-        QVERIFY(QDir::setCurrent(QString::fromStdString(tree.native("elsewhere"))));
+        QVERIFY(QDir::setCurrent(native_text(tree.native("elsewhere"))));
         platform.dpi_requests = 0;
     }
 
@@ -218,22 +247,18 @@ private slots:
         const QString trace = QString::fromUtf8(failure->trace);
         QVERIFY2(trace.startsWith("Traceback (" + type + "):\n  "), qPrintable(trace));
         QVERIFY2(trace.endsWith("\n" + type + ": " + message + "\n"), qPrintable(trace));
+        // Real frames, down to this program's own code (glibc names the
+        // program file, Windows the module).
+        QVERIFY2(trace.contains("GuiStartTest"), qPrintable(trace));
         QVERIFY(QCoreApplication::instance() == nullptr);
     }
 
     void a_fatal_qt_message_goes_to_the_report_function()
     {
         // In a process of its own: the report ends it.
-        FILE* pipe = ::popen(("'" + g_self + "' --fatal-child 2>/dev/null").c_str(), "r");
-        QVERIFY(pipe);
-        QByteArray bytes;
-        char buf[4096];
-        std::size_t n = 0;
-        while ((n = std::fread(buf, 1, sizeof buf, pipe)) > 0)
-            bytes.append(buf, static_cast<int>(n));
-        const int status = ::pclose(pipe);
-        const QString out = QString::fromUtf8(bytes);
-        QVERIFY2(WIFEXITED(status) && WEXITSTATUS(status) == 0, qPrintable(out));  // not Qt's abort
+        const ChildRun r = run_self("--fatal-child");
+        QVERIFY2(r.status == 0, qPrintable(QString::fromStdString(r.out + r.err)));  // not Qt's abort
+        const QString out = QString::fromStdString(r.out);
         QVERIFY2(out.startsWith("reported by the launcher\nmessage: the window gave up: no screen\n"
                                 "Traceback (qFatal):\n  "),
                  qPrintable(out));
@@ -241,14 +266,75 @@ private slots:
         QVERIFY(!out.contains("the start returned"));
     }
 
+    void a_crash_goes_to_the_report_function()
+    {
+#ifndef _WIN32
+        QSKIP("a crash is reported by the launcher on Windows only; elsewhere the system's crash handling stays");
+#else
+        const ChildRun r = run_self("--crash-child");
+        const QString out = QString::fromStdString(r.out);
+        QVERIFY2(r.status == 0, qPrintable(QString::fromStdString(r.out + r.err)));
+        QVERIFY2(out.startsWith("reported by the launcher\nmessage: the program crashed: access violation "
+                                "reading address 0x10 at GuiStartTest.exe+0x"),
+                 qPrintable(out));
+        // The trace starts at the faulting instruction, in this program, and
+        // walks up through the GUI start to main.
+        QVERIFY2(out.contains("\nTraceback (crash):\n  GuiStartTest.exe+0x"), qPrintable(out));
+        QVERIFY2(out.count("\n  GuiStartTest.exe+0x") >= 3, qPrintable(out));
+        const QString message = out.section('\n', 1, 1).mid(int(std::strlen("message: ")));
+        QVERIFY2(out.endsWith("\ncrash: " + message + "\n"), qPrintable(out));
+        QVERIFY(!out.contains("the start returned"));
+        QVERIFY(!out.contains("qFatal"));
+#endif
+    }
+
+    void the_font_engine_follows_the_fonts_data()
+    {
+        QTest::addColumn<QStringList>("fonts");
+        QTest::addColumn<QString>("chosen");  // QT_QPA_PLATFORM; "-" for unset
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("platform");  // "" for Qt's own choice
+        const QStringList bitmap{"Noto Color Emoji"};
+        const QString freetype = "windows:fontengine=freetype";
+        QTest::newRow("every font has outlines") << QStringList() << "-" << QStringList() << "";
+        QTest::newRow("a bitmap-only font") << bitmap << "-" << QStringList() << freetype;
+        QTest::newRow("with other arguments") << bitmap << "-" << QStringList{"-style", "fusion"} << freetype;
+        QTest::newRow("set but empty") << bitmap << "" << QStringList() << freetype;
+        QTest::newRow("the user chose a platform") << bitmap << "windows" << QStringList() << "";
+        QTest::newRow("-platform") << bitmap << "-" << QStringList{"-platform", "windows"} << "";
+        QTest::newRow("--platform") << bitmap << "-" << QStringList{"--platform", "offscreen"} << "";
+    }
+
+    void the_font_engine_follows_the_fonts()
+    {
+        QFETCH(QStringList, fonts);
+        QFETCH(QString, chosen);
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, platform);
+        std::vector<std::string> font_list;
+        for (const QString& f : fonts)
+            font_list.push_back(f.toStdString());
+        std::vector<QByteArray> texts{"sorvane"};
+        for (const QString& a : arguments)
+            texts.push_back(a.toUtf8());
+        std::vector<char*> argv;
+        for (QByteArray& t : texts)
+            argv.push_back(t.data());
+        argv.push_back(nullptr);
+        const QByteArray chosen_text = chosen.toUtf8();
+        const auto result = FontEngineChoice::platform_for(font_list, chosen == "-" ? nullptr : chosen_text.constData(),
+                                                           int(texts.size()), argv.data());
+        QCOMPARE(QString::fromStdString(result.value_or("")), platform);
+    }
+
     void qt_texts_follow_the_catalogue_data()
     {
         QTest::addColumn<QString>("folder");
         QTest::addColumn<QString>("yes");
         QTest::addColumn<QString>("no");
-        QTest::newRow("catalogue there") << QString::fromStdString(tree.native("catalogue")) << "是(&Y)" << "否(&N)";
-        QTest::newRow("no catalogue") << QString::fromStdString(tree.native("no-catalogue")) << "&Yes" << "&No";
-        QTest::newRow("no such folder") << QString::fromStdString(tree.native("nowhere")) << "&Yes" << "&No";
+        QTest::newRow("catalogue there") << native_text(tree.native("catalogue")) << "是(&Y)" << "否(&N)";
+        QTest::newRow("no catalogue") << native_text(tree.native("no-catalogue")) << "&Yes" << "&No";
+        QTest::newRow("no such folder") << native_text(tree.native("nowhere")) << "&Yes" << "&No";
     }
 
     void qt_texts_follow_the_catalogue()
@@ -282,8 +368,10 @@ private slots:
 int main(int argc, char** argv)
 {
     if (argc == 2 && std::strcmp(argv[1], "--fatal-child") == 0)
-        return run_fatal_child();
-    g_self = std::filesystem::absolute(argv[0]).string();
+        return run_failing_child(false);
+    if (argc == 2 && std::strcmp(argv[1], "--crash-child") == 0)
+        return run_failing_child(true);
+    g_self = std::filesystem::absolute(std::filesystem::u8path(argv[0])).u8string();
     GuiStartTest test;
     return QTest::qExec(&test, argc, argv);
 }

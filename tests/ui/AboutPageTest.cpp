@@ -17,6 +17,8 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
+#include <filesystem>
+
 using namespace sorvane;
 using window_fixture::Fixture;
 using window_fixture::WindowPlatform;
@@ -522,7 +524,15 @@ void AboutPageTest::journal_viewer_shows_the_last_whole_lines()
         QVERIFY2(line.startsWith(QStringLiteral("[删除] 文件 ")), qPrintable(line));
     // A link is not followed.
     const QString link = dir.filePath("link.log");
+#ifdef _WIN32
+    // QFile::link makes an Explorer shortcut on Windows, a file of its own.
+    std::error_code made;
+    std::filesystem::create_symlink(path.toStdWString(), link.toStdWString(), made);
+    if (made)
+        QSKIP("no symbolic link can be made here (Wine 8 makes none; Windows only elevated or in developer mode)");
+#else
     QVERIFY(QFile::link(path, link));
+#endif
     QCOMPARE(JournalViewer::tail_of(link, 500, 1 << 20), QString());
 }
 

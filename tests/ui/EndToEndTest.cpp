@@ -127,6 +127,14 @@ private:
 
 void EndToEndTest::initTestCase()
 {
+#ifdef _WIN32
+    // The fixture's drives C: and D: are folders mapped by the Linux
+    // stand-in's drive map; the Win32 platform works on the system's own
+    // drives, where this test's clean would remove real files. On Windows
+    // (under Wine in CI) the whole path is the launcher's end-to-end check
+    // instead: the real program scanning the prefix's C:.
+    QSKIP("needs the Linux stand-in's drive map (SORVANE_DRIVES); on Windows the launcher's end-to-end check runs instead");
+#endif
     tree = std::make_unique<FixtureTree>();
     for (const FixtureFile& file : fixture_files())
         tree->write_file(file.path, file.size, file.age_seconds);

@@ -258,7 +258,12 @@ void SpaceMapPageTest::a_removal_moves_files_updates_the_figures_and_journals()
     write_real(d, old + "\\changed.mp4", 100000);
     d.dir("C:\\Users\\me\\Keep");
     d.file("C:\\Users\\me\\Keep\\precious.doc", 50000);
-    QVERIFY(d.dir_link(old + "\\shortcut", "C\\Users\\me\\Keep"));
+    if (!d.dir_link(old + "\\shortcut", "C\\Users\\me\\Keep")) {
+#ifdef _WIN32
+        QSKIP("no folder link can be made here (Wine 8 makes none; Windows only elevated or in developer mode)");
+#endif
+        QFAIL("the folder link could not be made");
+    }
     write_real(d, "C:\\Users\\me\\Videos\\new.mp4", 70000);
     QVERIFY(drive.scan());
     const auto& tree = drive.tree;
@@ -324,7 +329,12 @@ void SpaceMapPageTest::what_may_not_go_stays()
     d.file("C:\\Windows\\System32\\big.dll", 90000);
     d.file("C:\\Users\\me\\Videos\\film.mp4", 90000);
     d.dir("C:\\target");
-    QVERIFY(d.dir_link("C:\\Users\\me\\link", "C\\target"));
+    if (!d.dir_link("C:\\Users\\me\\link", "C\\target")) {
+#ifdef _WIN32
+        QSKIP("no folder link can be made here (Wine 8 makes none; Windows only elevated or in developer mode)");
+#endif
+        QFAIL("the folder link could not be made");
+    }
     QVERIFY(drive.scan());
     const auto& tree = drive.tree;
     const auto find = [&drive](const std::string& path) { return drive.find(path); };

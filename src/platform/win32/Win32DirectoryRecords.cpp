@@ -81,12 +81,15 @@ Status read_with(HANDLE folder, FILE_INFO_BY_HANDLE_CLASS klass, const std::stri
                  const std::function<void(const DirectoryRecord&)>& each, bool& offered)
 {
     // One buffer per thread, 8-byte aligned as the records are: most
-    // folders come in one call.
-    thread_local std::vector<std::uint64_t> buffer(64 * 1024 / sizeof(std::uint64_t));
-    const auto bytes = static_cast<DWORD>(buffer.size() * sizeof(std::uint64_t));
+    // folders come in one call. A plain array, which needs no destructor:
+    // MinGW keeps thread_local objects in emulated TLS, where a destructor
+    // can run at thread exit after the object's storage was released (a
+    // vector here made worker threads crash in free() as they ended).
+    thread_local std::uint64_t buffer[64 * 1024 / sizeof(std::uint64_t)];
+    const auto bytes = static_cast<DWORD>(sizeof buffer);
     offered = true;
     for (bool first = true;; first = false) {
-        if (!GetFileInformationByHandleEx(folder, klass, buffer.data(), bytes)) {
+        if (!GetFileInformationByHandleEx(folder, klass, buffer, bytes)) {
             const DWORD err = GetLastError();
             if (err == ERROR_NO_MORE_FILES)
                 return {};
@@ -99,7 +102,7 @@ Status read_with(HANDLE folder, FILE_INFO_BY_HANDLE_CLASS klass, const std::stri
             }
             return error_from_code(shown_path, err);  // a listing cut short is no listing
         }
-        const auto* base = reinterpret_cast<const unsigned char*>(buffer.data());
+        const auto* base = reinterpret_cast<const unsigned char*>(buffer);
         for (std::size_t at = 0;;) {
             const auto* info = reinterpret_cast<const Info*>(base + at);
             each(record_of(*info));

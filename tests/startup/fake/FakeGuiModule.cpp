@@ -7,13 +7,18 @@
 #include <cstdlib>
 #include <cstring>
 
-extern "C" __attribute__((visibility("default"))) const char* sorvane_gui_qt_version(void)
+#ifdef _WIN32
+#define FAKE_EXPORT extern "C" __declspec(dllexport)
+#else
+#define FAKE_EXPORT extern "C" __attribute__((visibility("default")))
+#endif
+
+FAKE_EXPORT const char* sorvane_gui_qt_version(void)
 {
     return "5.15.99";
 }
 
-extern "C" __attribute__((visibility("default"))) int sorvane_gui_start(int* argc, char** argv,
-                                                                         SorvaneGuiFailure* failure)
+FAKE_EXPORT int sorvane_gui_start(int* argc, char** argv, SorvaneGuiFailure* failure)
 {
     const char* mode = std::getenv("SORVANE_FAKE_GUI_MODE");
     if (mode && std::strcmp(mode, "throw") == 0) {
