@@ -11,20 +11,29 @@
 # all cores and again on two (taskset), and measures each program's peak
 # memory three times. The machine's load is printed before and after each
 # timing. The trees are removed at the end.
-# Usage: bash bench/duplicates.sh [big|small|both]
+#   million: bench/make_small_dup_tree.py with 1,000,000 files of 100 B to
+#            1 KiB (on tmpfs): `duplicates` and `duplicates --json` (and
+#            jdupes) once each with /usr/bin/time, all cores: wall, CPU, peak.
+# Usage: bash bench/duplicates.sh [big|small|both|million]
 #   OTHER_CLI=/path/to/an/older/sorvane-cli adds that build to the timings.
+#   BIG_ROOT, SMALL_ROOT, MILLION_ROOT, RESULTS: where the trees are made (and
+#   removed again) and the results kept, so that two runs on one machine
+#   keep apart.
 #   (needs build/bin/sorvane-cli, hyperfine, jdupes, fdupes, rmlint, /usr/bin/time)
+# No measured program writes to /dev/null: rmlint renames an output file in
+# its way, and as root that was once /dev/null itself.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 which_trees=${1:-both}
 cli="$here/build/bin/sorvane-cli"
-out=${TMPDIR:-/tmp}/sorvane-dup-bench-results
+out=${RESULTS:-${TMPDIR:-/tmp}/sorvane-dup-bench-results}
 rounds=${ROUNDS:-3}
 runs=${RUNS:-3}
 mkdir -p "$out"
-big_root=/tmp/sorvane-dup-bench
-small_root=/dev/shm/sorvane-dup-small
-trap 'rm -rf "$big_root" "$small_root"' EXIT
+big_root=${BIG_ROOT:-/tmp/sorvane-dup-bench}
+small_root=${SMALL_ROOT:-/dev/shm/sorvane-dup-small}
+million_root=${MILLION_ROOT:-/dev/shm/sorvane-dup-million}
+trap 'rm -rf "$big_root" "$small_root" "$million_root"' EXIT
 
 load() { cut -d' ' -f1-3 /proc/loadavg; }
 
@@ -33,8 +42,8 @@ same_groups() {
     local root=$1
     SORVANE_DRIVES="C=$root" "$cli" duplicates --json 'C:\' >"$out/ours.json"
     jdupes -r "$root" >"$out/jdupes.txt" || true
-    fdupes -r "$root" >"$out/fdupes.txt" 2>/dev/null || true
-    rmlint -T df -o fdupes:"$out/rmlint.txt" "$root" >/dev/null 2>&1 || true
+    fdupes -r "$root" >"$out/fdupes.txt" 2>"$out/fdupes-log.txt" || true
+    rmlint -T df -o fdupes:"$out/rmlint.txt" "$root" >"$out/rmlint-log.txt" 2>&1 || true
     python3 - "$root" "$out" <<'PY'
 import json, os, sys
 root, out = sys.argv[1:]
@@ -82,7 +91,7 @@ timing() {
         echo "[$name${cores:+, cores $cores}] round $r, load before: $(load)"
         local other=()
         [ -n "${OTHER_CLI:-}" ] && other=(-n "sorvane (other build)" "${pin}$OTHER_CLI duplicates 'C:\\'")
-        SORVANE_DRIVES="C=$root" hyperfine --warmup 1 --runs "$runs" --style basic \
+        SORVANE_DRIVES="C=$root" hyperfine --warmup 1 --runs "$runs" --style basic --output=pipe \
             --export-json "$out/$name${cores:+-pinned}-$r.json" \
             -n sorvane "${pin}$cli duplicates 'C:\\'" "${other[@]}" \
             -n "jdupes -r" "${pin}jdupes -r $root" \
@@ -119,11 +128,33 @@ peaks() {
     for cmd in "${cmds[@]}"; do
         local kib=()
         for i in 1 2 3; do
-            SORVANE_DRIVES="C=$root" /usr/bin/time -o "$out/peak.txt" -f "%M" $cmd >/dev/null 2>&1
+            SORVANE_DRIVES="C=$root" /usr/bin/time -o "$out/peak.txt" -f "%M" $cmd >"$out/peak-output.txt" 2>&1
             kib+=("$(cat "$out/peak.txt")")
         done
         echo "peak KiB ${cmd%% *}: ${kib[*]}"
     done
+}
+
+# million: one run of each, wall, CPU and peak memory.
+bench_million() {
+    echo "=== million tree"
+    rm -rf "$million_root"
+    python3 "$here/bench/make_small_dup_tree.py" "$million_root" 1000000 1024
+    find "$million_root" -type f -exec cat {} + >"$out/warm.txt"; rm -f "$out/warm.txt"
+    local builds=("$cli") b mode
+    [ -n "${OTHER_CLI:-}" ] && builds+=("$OTHER_CLI")
+    echo "load before: $(load)"
+    for b in "${builds[@]}"; do
+        for mode in "" "--json"; do
+            SORVANE_DRIVES="C=$million_root" /usr/bin/time -o "$out/peak.txt" -f "%e s wall, %U+%S s CPU, %M KiB" \
+                "$b" duplicates $mode 'C:\' >"$out/million-output.txt" 2>&1
+            echo "$b duplicates $mode: $(cat "$out/peak.txt")"
+        done
+    done
+    /usr/bin/time -o "$out/peak.txt" -f "%e s wall, %U+%S s CPU, %M KiB" jdupes -r "$million_root" >"$out/million-output.txt" 2>&1 || true
+    echo "jdupes -r: $(cat "$out/peak.txt")"
+    echo "load after: $(load)"
+    rm -rf "$million_root"
 }
 
 bench_tree() {
@@ -131,7 +162,7 @@ bench_tree() {
     echo "=== $name tree"
     rm -rf "$root"
     python3 "$here/bench/$maker" "$root"
-    find "$root" -type f -exec cat {} + >/dev/null  # warm the cache
+    find "$root" -type f -exec cat {} + >"$out/warm.txt"; rm -f "$out/warm.txt"  # warm the cache
     same_groups "$root"
     timing "$name" "$root"
     timing "$name" "$root" 0,1
@@ -142,9 +173,10 @@ bench_tree() {
 case $which_trees in
     big) bench_tree big "$big_root" make_dup_tree.py ;;
     small) bench_tree small "$small_root" make_small_dup_tree.py ;;
+    million) bench_million ;;
     both)
         bench_tree small "$small_root" make_small_dup_tree.py
         bench_tree big "$big_root" make_dup_tree.py
         ;;
-    *) echo "usage: bash bench/duplicates.sh [big|small|both]" >&2; exit 2 ;;
+    *) echo "usage: bash bench/duplicates.sh [big|small|both|million]" >&2; exit 2 ;;
 esac

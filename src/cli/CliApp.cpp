@@ -7,6 +7,7 @@
 #include "DiskCleaner.h"
 #include "DistinctFiles.h"
 #include "DistinctTotal.h"
+#include "JsonArrayWriter.h"
 #include "OutputText.h"
 #include "PrintableText.h"
 #include "RemovalGate.h"
@@ -405,7 +406,10 @@ int CliApp::run_scan(const std::string& drive_option, const std::vector<std::str
                     files.push_back(large_file_json(f));
                 writer->field("files", files);
                 if (key == "duplicate_files")
-                    writer->field("groups", CliDuplicates::groups_json(result->duplicate_groups));
+                    writer->array_field("groups", [&result](JsonArrayWriter& groups) {
+                        for (const DuplicateGroup& g : result->duplicate_groups)
+                            groups.add(CliDuplicates::group_json(g));
+                    });
             } else {
                 out_ << name << " (" << key << "): " << result->count << " files, " << format_size(result->size_mb)
                      << "  " << on_drives(drives) << "\n";

@@ -3,6 +3,7 @@
 #include "CleanJournal.h"
 #include "DiskCleaner.h"
 #include "FoldedPathSet.h"
+#include "JsonArrayWriter.h"
 #include "OutputText.h"
 #include "PrintableText.h"
 #include "RemovalGate.h"
@@ -82,16 +83,12 @@ const char* CliDuplicates::fate_word(Fate fate)
     return "";
 }
 
-json CliDuplicates::groups_json(const std::vector<DuplicateGroup>& groups)
+json CliDuplicates::group_json(const DuplicateGroup& group)
 {
-    json list = json::array();
-    for (const DuplicateGroup& g : groups) {
-        json files = json::array();
-        for (const DuplicateCopy& c : g.files)
-            files.push_back(copy_json(c));
-        list.push_back(json{{"size", g.size}, {"files", files}});
-    }
-    return list;
+    json files = json::array();
+    for (const DuplicateCopy& c : group.files)
+        files.push_back(copy_json(c));
+    return json{{"size", group.size}, {"files", files}};
 }
 
 bool CliDuplicates::parse_min_size(const std::string& text, std::uint64_t& bytes)
@@ -320,53 +317,72 @@ int CliDuplicates::run(const Request& request)
     return report(selection, fates, request, rule);
 }
 
+void CliDuplicates::write_json(const DuplicateSelection& selection,
+                               const std::vector<std::vector<CopyOutcome>>& fates, const Request& request,
+                               const Totals& totals)
+{
+    // The fields in the order the JSON library gives an object's (by name),
+    // so that the text is the one it would give the document dumped whole.
+    const bool planned = !request.keep.empty();
+    const auto field = [this](const char* name, const json& value, bool last = false) {
+        out_ << "  " << json(name).dump() << ": " << value.dump() << (last ? "\n" : ",\n");
+    };
+    out_ << "{\n";
+    field("bytes", totals.redundant_bytes);
+    field("count", totals.redundant);
+    if (request.move_to_bin)
+        field("failed", totals.failed);
+    out_ << "  \"groups\": ";
+    JsonArrayWriter list(out_, "  ");
+    const auto& groups = selection.groups();
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+        json entry = group_json(groups[g]);
+        for (std::size_t f = 0; f < groups[g].files.size() && planned; ++f) {
+            json& copy = entry["files"][f];
+            copy[request.move_to_bin ? "outcome" : "action"] = fate_word(fates[g][f].fate);
+            if (!fates[g][f].reason.empty())
+                copy["reason"] = fates[g][f].reason;
+        }
+        list.add(entry);
+    }
+    list.finish();
+    out_ << (planned ? ",\n" : "\n");
+    if (request.move_to_bin) {
+        field("moved_bytes", totals.moved_bytes);
+        field("moved_count", totals.moved);
+        field("skipped", totals.skipped, true);
+    } else if (planned) {
+        field("to_move_bytes", selection.chosen_bytes());
+        field("to_move_count", selection.chosen_count(), true);
+    }
+    out_ << "}\n";
+}
+
 int CliDuplicates::report(const DuplicateSelection& selection, const std::vector<std::vector<CopyOutcome>>& fates,
                           const Request& request, const KeepRule& rule)
 {
     const auto& groups = selection.groups();
-    std::int64_t redundant = 0, moved = 0, skipped = 0, failed = 0;
-    std::uint64_t redundant_bytes = 0, moved_bytes = 0;
+    Totals totals;
     for (std::size_t g = 0; g < groups.size(); ++g) {
-        redundant += static_cast<std::int64_t>(groups[g].files.size()) - 1;
-        redundant_bytes += groups[g].redundant_bytes();
+        totals.redundant += static_cast<std::int64_t>(groups[g].files.size()) - 1;
+        totals.redundant_bytes += groups[g].redundant_bytes();
         for (const CopyOutcome& c : fates[g]) {
             if (c.fate == Fate::Moved) {
-                ++moved;
-                moved_bytes += groups[g].size;
+                ++totals.moved;
+                totals.moved_bytes += groups[g].size;
             }
-            skipped += c.fate == Fate::Skipped;
-            failed += c.fate == Fate::Failed;
+            totals.skipped += c.fate == Fate::Skipped;
+            totals.failed += c.fate == Fate::Failed;
         }
     }
     const bool planned = !request.keep.empty();
-    const int status = skipped + failed > 0 ? 1 : 0;
+    const int status = totals.skipped + totals.failed > 0 ? 1 : 0;
     FoldedPathSet kept_folder;
     if (!rule.folder.empty())
         kept_folder.assign({rule.folder});
 
     if (request.json) {
-        json list = groups_json(groups);
-        for (std::size_t g = 0; g < groups.size() && planned; ++g) {
-            for (std::size_t f = 0; f < groups[g].files.size(); ++f) {
-                json& entry = list[g]["files"][f];
-                entry[request.move_to_bin ? "outcome" : "action"] = fate_word(fates[g][f].fate);
-                if (!fates[g][f].reason.empty())
-                    entry["reason"] = fates[g][f].reason;
-            }
-        }
-        json j{{"groups", list}, {"count", redundant}, {"bytes", redundant_bytes}};
-        if (planned && !request.move_to_bin) {
-            j["to_move_count"] = selection.chosen_count();
-            j["to_move_bytes"] = selection.chosen_bytes();
-        }
-        if (request.move_to_bin) {
-            j["moved_count"] = moved;
-            j["moved_bytes"] = moved_bytes;
-            j["skipped"] = skipped;
-            j["failed"] = failed;
-        }
-        // File names need not be valid UTF-8: put_name carried their bytes.
-        out_ << j.dump(2, ' ', false, json::error_handler_t::replace) << "\n";
+        write_json(selection, fates, request, totals);
         return status;
     }
     for (std::size_t g = 0; g < groups.size(); ++g) {
@@ -389,11 +405,11 @@ int CliDuplicates::report(const DuplicateSelection& selection, const std::vector
             out_ << "    (" << (has_copy_in(group, kept_folder) ? "every" : "no") << " copy lies in "
                  << shown(rule.folder) << ": every copy stays)\n";
     }
-    out_ << "total: " << groups.size() << " groups, " << redundant << " redundant copies, "
-         << format_size(bytes_to_mib(redundant_bytes));
+    out_ << "total: " << groups.size() << " groups, " << totals.redundant << " redundant copies, "
+         << format_size(bytes_to_mib(totals.redundant_bytes));
     if (request.move_to_bin) {
-        out_ << "; moved " << moved << " copies (" << format_size(bytes_to_mib(moved_bytes))
-             << ") to the recycle bin, " << skipped << " skipped, " << failed << " failed";
+        out_ << "; moved " << totals.moved << " copies (" << format_size(bytes_to_mib(totals.moved_bytes))
+             << ") to the recycle bin, " << totals.skipped << " skipped, " << totals.failed << " failed";
     } else if (planned) {
         out_ << "; --move-to-bin --yes would move " << selection.chosen_count() << " copies ("
              << format_size(bytes_to_mib(selection.chosen_bytes())) << ") to the recycle bin";

@@ -46,9 +46,10 @@ public:
 
     int run(const Request& request);
 
-    // The "groups" array of the JSON output (also the duplicate category's
-    // in `scan --json`): per group the bytes of one copy and its copies.
-    static nlohmann::json groups_json(const std::vector<DuplicateGroup>& groups);
+    // One element of the "groups" array of the JSON output (also the
+    // duplicate category's in `scan --json`): the bytes of one copy and the
+    // copies. The array is written a group at a time (JsonArrayWriter).
+    static nlohmann::json group_json(const DuplicateGroup& group);
 
 private:
     // What the user asked to keep in each group.
@@ -81,6 +82,15 @@ private:
                                                    const std::vector<DuplicateRemover::CopyResult>& moves) const;
     int report(const DuplicateSelection& selection, const std::vector<std::vector<CopyOutcome>>& fates,
                const Request& request, const KeepRule& rule);
+    // What the search found and what became of it, figures included.
+    struct Totals {
+        std::int64_t redundant = 0, moved = 0, skipped = 0, failed = 0;
+        std::uint64_t redundant_bytes = 0, moved_bytes = 0;
+    };
+    // The JSON document, written a group at a time: a search of a million
+    // files never holds it whole.
+    void write_json(const DuplicateSelection& selection, const std::vector<std::vector<CopyOutcome>>& fates,
+                    const Request& request, const Totals& totals);
 
     PlatformServices& platform_;
     std::ostream& out_;

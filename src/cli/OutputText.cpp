@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
+#include <ostream>
 
 namespace sorvane {
 
@@ -52,6 +53,20 @@ void put_name(nlohmann::json& record, const std::string& field, const std::strin
     }
     record[field] = readable(name);
     record[field + "_base64"] = base64(name);
+}
+
+void write_indented(std::ostream& out, const nlohmann::json& value, const std::string& indent)
+{
+    // Inside a string a line break is always escaped: every break of the
+    // dump is one between values, and takes the indentation of its place.
+    const std::string text = value.dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
+    std::size_t from = 0;
+    for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', from)) {
+        out.write(text.data() + from, static_cast<std::streamsize>(at + 1 - from));
+        out << indent;
+        from = at + 1;
+    }
+    out.write(text.data() + from, static_cast<std::streamsize>(text.size() - from));
 }
 
 void append_json_string(std::string& out, const std::string& text)

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include <iosfwd>
 #include <optional>
 #include <string>
 
@@ -31,6 +32,12 @@ void put_name(nlohmann::json& record, const std::string& field, const std::strin
 // controls below U+0020 escaped, everything else as it is. For output written
 // a line at a time, where building a json value per line costs too much.
 void append_json_string(std::string& out, const std::string& text);
+
+// Writes a value as dump(2) writes it inside a document dumped whole, where
+// its first line follows a key or bracket on a line indented by `indent`:
+// every line after the first indented by that much more. What JSON cannot
+// carry is replaced, never an error (put_name carries names exactly).
+void write_indented(std::ostream& out, const nlohmann::json& value, const std::string& indent);
 
 // A file time as the output shows it: local time "YYYY-MM-DD HH:MM:SS", or
 // null when it is unknown or cannot be shown as a local time.

@@ -1,6 +1,7 @@
 #include "ScanJsonWriter.h"
 
 #include "CleanerRecords.h"
+#include "JsonArrayWriter.h"
 #include "OutputText.h"
 #include "PrintableText.h"
 
@@ -44,24 +45,18 @@ void ScanJsonWriter::open_field(const char* name, const char* indent)
     first_field_ = false;
 }
 
-void ScanJsonWriter::write_value(const json& value, const char* indent)
-{
-    // Inside a string a line break is always escaped: every break of the
-    // dump is one between values, and takes the field's indentation.
-    const std::string text = dump(value, 2);
-    std::size_t from = 0;
-    for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', from)) {
-        out_.write(text.data() + from, static_cast<std::streamsize>(at + 1 - from));
-        out_ << indent;
-        from = at + 1;
-    }
-    out_.write(text.data() + from, static_cast<std::streamsize>(text.size() - from));
-}
-
 void ScanJsonWriter::field(const char* name, const json& value)
 {
     open_field(name, kFieldIndent);
-    write_value(value, kFieldIndent);
+    OutputText::write_indented(out_, value, kFieldIndent);
+}
+
+void ScanJsonWriter::array_field(const char* name, const std::function<void(JsonArrayWriter&)>& fill)
+{
+    open_field(name, kFieldIndent);
+    JsonArrayWriter array(out_, kFieldIndent);
+    fill(array);
+    array.finish();
 }
 
 void ScanJsonWriter::begin_items()

@@ -3,11 +3,13 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <string>
 
 namespace sorvane {
 
+class JsonArrayWriter;  // JsonArrayWriter.h
 struct ScanItem;
 
 // The JSON of `sorvane-cli scan`, written while the scan runs: each item
@@ -23,6 +25,9 @@ public:
     // One field of the current category; a value of several lines is
     // indented to its place.
     void field(const char* name, const nlohmann::json& value);
+    // A field whose value is an array that `fill` writes element by element
+    // (the same text as field() with the whole array).
+    void array_field(const char* name, const std::function<void(JsonArrayWriter&)>& fill);
     void begin_items();
     void item(const ScanItem& item);
     void end_items();
@@ -31,7 +36,6 @@ public:
 
 private:
     void open_field(const char* name, const char* indent);
-    void write_value(const nlohmann::json& value, const char* indent);
 
     std::ostream& out_;
     bool first_category_ = true;

@@ -23,11 +23,12 @@ std::uint32_t CompactFileList::add_folder(std::string path)
     if (folders_.size() >= std::numeric_limits<std::uint32_t>::max())
         throw std::length_error("too many folders to compare their files");
     folders_.push_back(std::move(path));
+    folder_volumes_.emplace_back();
     return static_cast<std::uint32_t>(folders_.size() - 1);
 }
 
 void CompactFileList::add_file(std::uint32_t folder, std::string_view name, std::uint64_t size, FileTime mtime,
-                               bool read_only)
+                               bool read_only, const FileIdentity* identity)
 {
     // No file system gives longer names (255 UTF-16 units are at most 765
     // bytes of UTF-8); an arena of 4 GiB of names is some 300 million files.
@@ -42,6 +43,15 @@ void CompactFileList::add_file(std::uint32_t folder, std::string_view name, std:
     f.name = static_cast<std::uint32_t>(names_.size());
     f.name_length = static_cast<std::uint16_t>(name.size());
     f.read_only = read_only;
+    if (identity && identity->id_high == 0) {
+        std::optional<std::uint64_t>& volume = folder_volumes_[folder];
+        if (!volume)
+            volume = identity->volume;
+        if (*volume == identity->volume) {
+            f.identified = true;
+            f.file_id = identity->id_low;
+        }
+    }
     names_.append(name.data(), name.size());
     files_.push_back(f);
 }
@@ -60,6 +70,16 @@ std::string CompactFileList::path(const File& f) const
     std::string out;
     path(f, out);
     return out;
+}
+
+std::optional<FileIdentity> CompactFileList::identity(const File& f) const
+{
+    if (!f.identified)
+        return std::nullopt;
+    FileIdentity id;
+    id.volume = *folder_volumes_[f.folder];
+    id.id_low = f.file_id;
+    return id;
 }
 
 bool CompactFileList::path_less(const File& a, const File& b) const
@@ -149,6 +169,16 @@ std::size_t CompactFileList::keep_shared_sizes(bool paths_may_repeat)
     files_.shrink_to_fit();
     compact_names();
     return listed;
+}
+
+void CompactFileList::keep_only(const std::vector<std::uint32_t>& indices)
+{
+    std::deque<File> kept;
+    for (const std::uint32_t i : indices)
+        kept.push_back(files_[i]);
+    files_.swap(kept);
+    std::deque<File>().swap(kept);
+    compact_names();
 }
 
 void CompactFileList::compact_names()

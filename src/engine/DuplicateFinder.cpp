@@ -3,13 +3,16 @@
 #include "ContentHash.h"
 #include "FileTimes.h"
 #include "CompactFileList.h"
+#include "FileReader.h"
 #include "ReadableFile.h"
 #include "WindowsPath.h"
 
 #include <algorithm>
 #include <atomic>
 #include <exception>
+#include <limits>
 #include <mutex>
+#include <numeric>
 #include <thread>
 #include <tuple>
 
@@ -22,7 +25,11 @@ namespace {
 constexpr std::size_t kEdgeBytes = 4096;
 constexpr std::size_t kReadBytes = DuplicateFinder::kReadBytes;
 constexpr std::size_t kWholeReadBytes = DuplicateFinder::kWholeReadBytes;
-constexpr unsigned kMaxThreads = 4;
+// Reading threads, however few the processors: each thread waits for its
+// every open and read, and with more threads than cores a core always
+// finds one that has work (on two cores, four threads took 8 to 20 % less
+// time than two).
+constexpr unsigned kReadingThreads = 4;
 // Files a reading thread takes at a time: few enough that the threads end
 // together, enough that they seldom meet at the counter.
 constexpr std::size_t kBatch = 16;
@@ -36,12 +43,16 @@ struct Examined {
 };
 
 // What a reading thread keeps from one file to the next: nothing is
-// allocated per file.
+// allocated per file but the open file itself.
 struct Scratch {
-    explicit Scratch(std::size_t buffer_size) : buffer(buffer_size) {}
+    Scratch(PlatformServices& platform, std::size_t buffer_size)
+        : buffer(buffer_size), reader(platform.file_reader())
+    {
+    }
     std::vector<char> buffer;
     std::string path;
     ContentHasher hasher;
+    std::unique_ptr<FileReader> reader;
 };
 
 bool unchanged(const FileInfo& listed, const Result<FileInfo>& now)
@@ -51,10 +62,7 @@ bool unchanged(const FileInfo& listed, const Result<FileInfo>& now)
 
 unsigned thread_count(unsigned asked)
 {
-    if (asked > 0)
-        return asked;
-    const unsigned hardware = std::thread::hardware_concurrency();
-    return std::clamp(hardware == 0 ? 2u : hardware, 1u, kMaxThreads);
+    return asked > 0 ? asked : kReadingThreads;
 }
 
 // Runs `work(i, scratch)` for i in [0, n) on up to `threads` threads, each
@@ -62,7 +70,7 @@ unsigned thread_count(unsigned asked)
 // the outcome never depends on timing. What a call throws ends the run: no
 // thread takes another item, every thread is joined, and the first
 // exception is thrown again here, on the caller's thread.
-void run_parallel(std::size_t n, unsigned threads, std::size_t buffer_size,
+void run_parallel(PlatformServices& platform, std::size_t n, unsigned threads, std::size_t buffer_size,
                   const std::function<void(std::size_t, Scratch&)>& work)
 {
     std::atomic<std::size_t> next{0};
@@ -71,7 +79,7 @@ void run_parallel(std::size_t n, unsigned threads, std::size_t buffer_size,
     std::exception_ptr failure;
     const auto worker = [&] {
         try {
-            Scratch scratch(buffer_size);
+            Scratch scratch(platform, buffer_size);
             for (std::size_t start = next.fetch_add(kBatch); start < n; start = next.fetch_add(kBatch)) {
                 const std::size_t end = std::min(n, start + kBatch);
                 for (std::size_t i = start; i < end; ++i) {
@@ -127,6 +135,20 @@ void for_each_run(const std::vector<std::uint32_t>& members, std::size_t begin, 
 
 using Canceled = std::function<bool()>;
 
+// `each(begin, end)` for each run of files of one size in the list, which
+// is in size order.
+template <class Each>
+void for_each_size(const CompactFileList& list, Each each)
+{
+    for (std::size_t i = 0; i < list.size();) {
+        std::size_t end = i + 1;
+        while (end < list.size() && list[end].size == list[i].size)
+            ++end;
+        each(i, end);
+        i = end;
+    }
+}
+
 // Runs of candidates one after another in `members`, each ended at its
 // entry of `ends`.
 struct Runs {
@@ -167,46 +189,109 @@ struct ByKey {
     }
 };
 
-// Stage 2: identity and a hash of the whole of a small file, or of the
-// head and tail of a larger one. Read in the order of the listing, a
-// folder's files one after another, as they lie on the disk.
+constexpr std::uint32_t kNoName = std::numeric_limits<std::uint32_t>::max();
+
+// What stage 2 reads: one name of each file, the first in path order (the
+// name its group shows), and another name of the same file only where that
+// one cannot be read, as the listing's identities tell names of one file.
+// A size that no two files share, once the names of each file count once,
+// is not read at all.
+struct FirstReads {
+    std::vector<std::uint32_t> order;  // the names to read, in the order they were listed
+    std::vector<std::uint32_t> next;   // by index in the list: the file's next name in path order, or kNoName
+};
+
+// Whether a and b are names of one file, as the listing says.
+bool one_file(const CompactFileList& list, std::uint32_t a, std::uint32_t b)
+{
+    const auto x = list.identity(list[a]);
+    return x && x == list.identity(list[b]);
+}
+
+FirstReads plan_first_reads(const CompactFileList& list)
+{
+    FirstReads plan;
+    plan.next.assign(list.size(), kNoName);
+    std::vector<std::uint32_t> members;
+    for_each_size(list, [&](std::size_t i, std::size_t end) {
+        members.clear();
+        for (std::size_t k = i; k < end; ++k)
+            members.push_back(static_cast<std::uint32_t>(k));
+        // The names of one file side by side, in path order; a file
+        // listed without an identity is one file of its own.
+        std::sort(members.begin(), members.end(), [&](std::uint32_t a, std::uint32_t b) {
+            const auto x = list.identity(list[a]), y = list.identity(list[b]);
+            if (!x || !y)
+                return x.has_value() != y.has_value() ? !x : a < b;
+            if (!(*x == *y))
+                return *x < *y;
+            return list.path_less(list[a], list[b]);
+        });
+        std::size_t files = 0;
+        for (std::size_t m = 0; m < members.size(); ++m) {
+            if (m > 0 && one_file(list, members[m - 1], members[m]))
+                plan.next[members[m - 1]] = members[m];
+            else
+                ++files;
+        }
+        for (std::size_t m = 0; m < members.size() && files >= 2; ++m) {
+            if (m == 0 || !one_file(list, members[m - 1], members[m]))
+                plan.order.push_back(members[m]);
+        }
+    });
+    // Read as listed, a folder's files one after another, as they lie on the disk.
+    std::sort(plan.order.begin(), plan.order.end(), [&](std::uint32_t a, std::uint32_t b) {
+        return std::tie(list[a].folder, list[a].name) < std::tie(list[b].folder, list[b].name);
+    });
+    return plan;
+}
+
+// Stage 2 for one name: the identity of the file it opens, and a hash of
+// the whole of a small file or of the head and tail of a larger one.
+// False when it cannot be read, or is not (or no longer) the file listed.
+bool read_first_of(const CompactFileList& list, std::uint32_t k, Examined& e, Scratch& scratch)
+{
+    const CompactFileList::File& f = list[k];
+    list.path(f, scratch.path);
+    auto file = scratch.reader->open(scratch.path);
+    if (!file)
+        return false;
+    e.identity = (*file)->identity();
+    // The name leads to another file than the listing found there: one put
+    // in its place since.
+    if (const auto listed = list.identity(f); listed && !(*listed == e.identity))
+        return false;
+    char* const buffer = scratch.buffer.data();
+    if (f.size <= kWholeReadBytes) {
+        const std::size_t size = static_cast<std::size_t>(f.size);
+        if (!read_exactly(**file, 0, buffer, size))
+            return false;
+        e.key = ContentHasher::of(buffer, size);
+        e.whole = true;
+    } else {
+        if (!read_exactly(**file, 0, buffer, kEdgeBytes) ||
+            !read_exactly(**file, f.size - kEdgeBytes, buffer + kEdgeBytes, kEdgeBytes))
+            return false;
+        e.key = ContentHasher::of(buffer, 2 * kEdgeBytes);
+    }
+    // Compared with the listing once the bytes are in: a file that
+    // changed since, before or while it was read, is left out.
+    if (!unchanged(list.info(f), (*file)->info()))
+        return false;
+    e.ok = true;
+    return true;
+}
+
+// Stage 2: each file by its first name that can be read.
 void read_first(PlatformServices& platform, const CompactFileList& list, std::vector<Examined>& examined,
                 unsigned threads, const Canceled& canceled)
 {
-    std::vector<std::uint32_t> order(list.size());
-    for (std::size_t i = 0; i < order.size(); ++i)
-        order[i] = static_cast<std::uint32_t>(i);
-    std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-        return std::tie(list[a].folder, list[a].name) < std::tie(list[b].folder, list[b].name);
-    });
-    run_parallel(order.size(), threads, kWholeReadBytes, [&](std::size_t t, Scratch& scratch) {
-        if (canceled())
-            return;
-        const CompactFileList::File& f = list[order[t]];
-        Examined& e = examined[order[t]];
-        list.path(f, scratch.path);
-        auto file = platform.open_for_reading(scratch.path);
-        if (!file)
-            return;
-        e.identity = (*file)->identity();
-        char* const buffer = scratch.buffer.data();
-        if (f.size <= kWholeReadBytes) {
-            const std::size_t size = static_cast<std::size_t>(f.size);
-            if (!read_exactly(**file, 0, buffer, size))
+    const FirstReads plan = plan_first_reads(list);
+    run_parallel(platform, plan.order.size(), threads, kWholeReadBytes, [&](std::size_t t, Scratch& scratch) {
+        for (std::uint32_t k = plan.order[t]; k != kNoName; k = plan.next[k]) {
+            if (canceled() || read_first_of(list, k, examined[k], scratch))
                 return;
-            e.key = ContentHasher::of(buffer, size);
-            e.whole = true;
-        } else {
-            if (!read_exactly(**file, 0, buffer, kEdgeBytes) ||
-                !read_exactly(**file, f.size - kEdgeBytes, buffer + kEdgeBytes, kEdgeBytes))
-                return;
-            e.key = ContentHasher::of(buffer, 2 * kEdgeBytes);
         }
-        // Compared with the listing once the bytes are in: a file that
-        // changed since, before or while it was read, is left out.
-        if (!unchanged(list.info(f), (*file)->info()))
-            return;
-        e.ok = true;
     });
 }
 
@@ -216,10 +301,7 @@ void split_alike(const CompactFileList& list, const std::vector<Examined>& exami
 {
     const ByKey by_key{list, examined};
     std::vector<std::uint32_t> members;
-    for (std::size_t i = 0; i < list.size();) {
-        std::size_t end = i + 1;
-        while (end < list.size() && list[end].size == list[i].size)
-            ++end;
+    for_each_size(list, [&](std::size_t i, std::size_t end) {
         members.clear();
         for (std::size_t k = i; k < end; ++k) {
             if (examined[k].ok)
@@ -236,8 +318,7 @@ void split_alike(const CompactFileList& list, const std::vector<Examined>& exami
                     .add(members.begin() + static_cast<std::ptrdiff_t>(m),
                          members.begin() + static_cast<std::ptrdiff_t>(m_end));
             });
-        i = end;
-    }
+    });
 }
 
 // Stage 3: the whole contents of the files in `to_read`, largest first so
@@ -248,7 +329,7 @@ void read_whole(PlatformServices& platform, const CompactFileList& list, std::ve
     std::sort(to_read.begin(), to_read.end(), [&](std::uint32_t a, std::uint32_t b) {
         return list[a].size != list[b].size ? list[a].size > list[b].size : a < b;
     });
-    run_parallel(to_read.size(), threads, kReadBytes, [&](std::size_t t, Scratch& scratch) {
+    run_parallel(platform, to_read.size(), threads, kReadBytes, [&](std::size_t t, Scratch& scratch) {
         const CompactFileList::File& f = list[to_read[t]];
         Examined& e = examined[to_read[t]];
         e.ok = false;
@@ -256,7 +337,7 @@ void read_whole(PlatformServices& platform, const CompactFileList& list, std::ve
             return;
         list.path(f, scratch.path);
         const FileInfo found = list.info(f);
-        auto file = platform.open_for_reading(scratch.path);
+        auto file = scratch.reader->open(scratch.path);
         if (!file || !unchanged(found, (*file)->info()) || !((*file)->identity() == e.identity))
             return;
         scratch.hasher.reset();
@@ -297,8 +378,11 @@ Runs regroup(const CompactFileList& list, const std::vector<Examined>& examined,
     return whole;
 }
 
-// Each run a group, its copies in path order, with what the listing said.
-std::vector<DuplicateGroup> groups_of(const CompactFileList& list, Runs& runs)
+// Each run a group, its copies in path order, with what the listing said
+// and the identity of the file each was read from (`identities`, one per
+// member of the runs).
+std::vector<DuplicateGroup> groups_of(const CompactFileList& list, Runs& runs,
+                                      const std::vector<FileIdentity>& identities)
 {
     std::vector<DuplicateGroup> groups;
     groups.reserve(runs.ends.size());
@@ -306,8 +390,12 @@ std::vector<DuplicateGroup> groups_of(const CompactFileList& list, Runs& runs)
         DuplicateGroup g;
         g.size = list[runs.members[begin]].size;
         g.files.reserve(end - begin);
-        for (std::size_t k = begin; k < end; ++k)
-            g.files.push_back(DuplicateCopy{list.path(list[runs.members[k]]), list.info(list[runs.members[k]])});
+        for (std::size_t k = begin; k < end; ++k) {
+            const CompactFileList::File& f = list[runs.members[k]];
+            DuplicateCopy copy{list.path(f), list.info(f)};
+            copy.identity = identities[k];
+            g.files.push_back(std::move(copy));
+        }
         std::sort(g.files.begin(), g.files.end(),
                   [](const DuplicateCopy& a, const DuplicateCopy& b) { return a.path < b.path; });
         groups.push_back(std::move(g));
@@ -405,10 +493,18 @@ DuplicateFinder::Outcome DuplicateFinder::find(const std::vector<std::string>& r
         return outcome;
     }
     Runs found = regroup(list, examined, std::move(whole), partial);
-    // What the reading learnt is let go before the paths are put together.
+    // What the reading learnt is let go before the paths are put together,
+    // but for the identity of each copy.
+    std::vector<FileIdentity> identities(found.members.size());
+    for (std::size_t k = 0; k < identities.size(); ++k)
+        identities[k] = examined[found.members[k]].identity;
     std::vector<Examined>().swap(examined);
     partial = Runs{};
-    outcome.groups = groups_of(list, found);
+    // Only the copies of the groups are needed from here on: the list keeps
+    // those alone, each at its place in the runs.
+    list.keep_only(found.members);
+    std::iota(found.members.begin(), found.members.end(), 0u);
+    outcome.groups = groups_of(list, found, identities);
     sort_groups(outcome.groups);
     return outcome;
 }

@@ -53,7 +53,7 @@ public:
         std::uint64_t min_size = 1;          // smaller files are never candidates (empty ones never are)
         std::vector<std::string> excluded;   // folders not entered (full paths, ASCII case ignored)
         std::vector<std::string> excluded_names;  // folders of these names not entered, at any depth (ASCII case ignored)
-        unsigned threads = 0;                // 0: sized to the machine
+        unsigned threads = 0;                // reading threads; 0: four
         ProgressSink progress;               // optional
         DriveListingSink drive_listing;      // optional: told once per whole drive listed
         // Raised to cancel, as the check function says: also seen inside the

@@ -61,7 +61,8 @@ void DuplicateFinder::walk_root(const std::string& root, CompactFileList& list)
                 folder = list.add_folder(dir.path);
                 folder_added = true;
             }
-            list.add_file(folder, file.name, file.size, file.mtime, file.read_only);
+            list.add_file(folder, file.name, file.size, file.mtime, file.read_only,
+                          file.identity_known ? &file.identity : nullptr);
         }
         return true;
     });
@@ -129,7 +130,7 @@ bool DuplicateFinder::list_drive_table(const std::string& drive, CompactFileList
         const std::uint32_t folder = folder_for(e.parent);
         if (folder == kLeftOut)
             continue;
-        list.add_file(folder, e.name, e.size, e.mtime, (e.attributes & kAttributeReadOnly) != 0);
+        list.add_file(folder, e.name, e.size, e.mtime, (e.attributes & kAttributeReadOnly) != 0, &e.identity);
     }
     return true;
 }

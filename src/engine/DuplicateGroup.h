@@ -3,6 +3,7 @@
 #include "PlatformServices.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,10 @@ struct DuplicateCopy {
     // user's own folders (Documents, Pictures...).
     std::string cleaned_by = {};
     bool in_user_folder = false;
+    // The file it was read from, as the handle that read it said: all names
+    // of one file share it (see FileIdentity). Unknown for a copy that was
+    // not found by reading it.
+    std::optional<FileIdentity> identity = std::nullopt;
 };
 
 // Two or more files with byte-for-byte the same content, each a different

@@ -3,6 +3,7 @@
 #include "AppendFile.h"
 #include "CleanJournal.h"
 #include "ExclusionResolver.h"
+#include "FileReader.h"
 #include "ReadableFile.h"
 #include "VolumeListing.h"
 
@@ -286,6 +287,11 @@ std::optional<std::string> RemovalGate::windows_path_of(const std::string& host_
 Result<std::unique_ptr<ReadableFile>> RemovalGate::open_for_reading(const std::string& path)
 {
     return inner_.open_for_reading(path);
+}
+
+std::unique_ptr<FileReader> RemovalGate::file_reader()
+{
+    return inner_.file_reader();
 }
 
 Status RemovalGate::move_to_recycle_bin(const std::string& path)

@@ -92,6 +92,7 @@ public:
     bool environment_variable_set(const std::string& name) override;
     std::optional<std::string> windows_path_of(const std::string& host_path) override;
     Result<std::unique_ptr<ReadableFile>> open_for_reading(const std::string& path) override;
+    std::unique_ptr<FileReader> file_reader() override;
     // Moving a copy to the bin is a removal from its place: it is journaled
     // and kept copies are refused like any other removal.
     Status move_to_recycle_bin(const std::string& path) override;

@@ -15,6 +15,7 @@
 namespace sorvane {
 
 class AppendFile;           // AppendFile.h
+class FileReader;           // FileReader.h
 class ReadableFile;         // ReadableFile.h
 struct WholeDriveListing;  // VolumeListing.h
 
@@ -286,6 +287,9 @@ public:
     // content is not on this disk (see DirEntry::content_remote), which is
     // never fetched to be read.
     virtual Result<std::unique_ptr<ReadableFile>> open_for_reading(const std::string& path) = 0;
+    // A reader for one thread that opens many files, each as
+    // open_for_reading() would (see FileReader).
+    virtual std::unique_ptr<FileReader> file_reader() = 0;
     // Moves one file (or a link, itself) into the recycle bin of its drive, so
     // that the user can restore it: never a permanent removal, never a copy.
     // Where the bin would not keep it (too large for the bin, a drive whose

@@ -173,7 +173,7 @@ void ScanThread::scan_all()
             numbers->clear();
             for (const DuplicateGroup& group : result.duplicate_groups) {
                 for (const DuplicateCopy& copy : group.files)
-                    numbers->push_back(distinct.number(copy.path, std::nullopt));
+                    numbers->push_back(distinct.number(copy.path, copy.identity));
             }
             result.file_numbers = std::move(numbers);
         } else if (!failed) {

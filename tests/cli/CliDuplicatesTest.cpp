@@ -318,6 +318,44 @@ TEST_F(CliDuplicatesTest, ScanJsonCarriesTheGroupsOfTheCategory)
     ])"));
 }
 
+// The JSON is written a group at a time, in the very text the JSON library
+// gives the whole document (the output parsed and dumped again is the
+// output): the keys of an object by name, as the library orders them, and
+// the scan's fields in the order the scan writes them.
+TEST_F(CliDuplicatesTest, JsonWrittenAGroupAtATimeIsTheTextOfTheWholeDocument)
+{
+#ifndef _WIN32
+    // A name that is no UTF-8 carries its bytes beside the text.
+    put("C/Users/me/Pictures/bad\xff.jpg", std::string(5000, 'a'), 20 * kDay);
+#endif
+    fake.recycle_refused.insert("C:\\Users\\me\\Pictures\\a.jpg");
+    struct Run {
+        std::vector<std::string> args;
+        bool groups;  // whether any group is found
+    };
+    const Run runs[] = {
+        {{"duplicates", "--json", "C:\\Users\\me"}, true},
+        {{"duplicates", "--json", "--keep", "oldest", "C:\\Users\\me"}, true},
+        {{"duplicates", "--json", "--keep", "C:\\Users\\me\\Pictures\\old", "C:\\Users\\me"}, true},
+        {{"duplicates", "--json", "--min-size", "100000", "C:\\Users\\me"}, false},
+        {{"scan", "--json", "duplicate_files"}, true},
+        // Last: it moves copies, one of which the bin refuses.
+        {{"duplicates", "--json", "--move-to-bin", "--yes", "--keep", "oldest", "C:\\Users\\me"}, true},
+    };
+    for (const Run& run_of : runs) {
+        const std::vector<std::string>& args = run_of.args;
+        SCOPED_TRACE(args.size() > 2 ? args[2] + " " + args.back() : args[0]);
+        const CliRun r = run(args);
+        ASSERT_FALSE(r.out.empty()) << r.err;
+        const std::string whole = args[0] == "scan"
+                                      ? nlohmann::ordered_json::parse(r.out).dump(2, ' ', false,
+                                                                                  json::error_handler_t::replace)
+                                      : json::parse(r.out).dump(2, ' ', false, json::error_handler_t::replace);
+        EXPECT_EQ(r.out, whole + "\n");
+        EXPECT_EQ(r.out.find("\"groups\": []") == std::string::npos, run_of.groups);
+    }
+}
+
 // A clean of the category would search every drive and move nothing: it is
 // refused, nothing else of the command line runs, and the way to remove
 // duplicates is named.

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -213,6 +214,21 @@ TEST(DuplicateFinder, FilesThatFailOrChangeAreLeftOut)
             };
         };
     };
+    // Another file put in its place, of the same size and time and with the
+    // same bytes: only its identity tells it from the one listed.
+    const auto replace_at_open = [](int which) {
+        return [which](Scratch& f, const std::string& victim) {
+            auto opens = std::make_shared<int>(0);
+            f.d.fake.before_open = [&f, victim, which, opens](const std::string& path) {
+                if (path != victim || ++*opens != which)
+                    return;
+                const FileTime mtime = f.d.fake.file_info(path)->mtime;
+                fs::copy_file(f.d.native(path), f.d.native(path + ".new"));
+                f.d.set_mtime(path + ".new", mtime);
+                fs::rename(f.d.native(path + ".new"), f.d.native(path));
+            };
+        };
+    };
     const Case cases[] = {
         {"cannot be opened", kBig, [](Scratch& f, const std::string& v) { f.d.fake.open_refused.insert(v); }},
         {"reads fail", kBig, [](Scratch& f, const std::string& v) { f.d.fake.read_failing.insert(v); }},
@@ -224,6 +240,9 @@ TEST(DuplicateFinder, FilesThatFailOrChangeAreLeftOut)
         {"file of the largest size read at once changed", DuplicateFinder::kWholeReadBytes, change_at_open(1, false)},
         {"time changed between head and whole", kBig, change_at_open(2, false)},
         {"grew between head and whole", kBig, change_at_open(2, true)},
+        {"small file replaced after the listing", 500, replace_at_open(1)},
+        {"replaced after the listing", kBig, replace_at_open(1)},
+        {"replaced between head and whole", kBig, replace_at_open(2)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -235,6 +254,59 @@ TEST(DuplicateFinder, FilesThatFailOrChangeAreLeftOut)
         const auto outcome = f.find({"C:\\T"});
         EXPECT_EQ(paths_of(outcome), (Groups{{"C:\\T\\1", "C:\\T\\3"}}));
         EXPECT_EQ(outcome.redundant_count(), 1);
+    }
+}
+
+// Hard links to one file are one file, read once, by the first of its names
+// in path order; another of its names is read only where that one cannot
+// be. A size that only names of one file share is not read at all.
+TEST(DuplicateFinder, NamesOfOneFileAreReadOnce)
+{
+    const std::size_t big_size = DuplicateFinder::kWholeReadBytes + 5000;
+    struct Case {
+        const char* name;
+        std::vector<std::string> refused;
+        Groups groups;
+        std::multiset<std::string> opened;
+    };
+    const Case cases[] = {
+        {"every name can be read", {},
+         {{"C:\\T\\big1", "C:\\T\\big3"}, {"C:\\T\\a", "C:\\T\\c"}},
+         // The big ones twice: head and tail, then whole.
+         {"C:\\T\\a", "C:\\T\\c", "C:\\T\\big1", "C:\\T\\big1", "C:\\T\\big3", "C:\\T\\big3"}},
+        {"the first name cannot be opened", {"C:\\T\\a"},
+         {{"C:\\T\\big1", "C:\\T\\big3"}, {"C:\\T\\b", "C:\\T\\c"}},
+         {"C:\\T\\b", "C:\\T\\c", "C:\\T\\big1", "C:\\T\\big1", "C:\\T\\big3", "C:\\T\\big3"}},
+        {"no name can be opened", {"C:\\T\\a", "C:\\T\\b"},
+         {{"C:\\T\\big1", "C:\\T\\big3"}},
+         {"C:\\T\\c", "C:\\T\\big1", "C:\\T\\big1", "C:\\T\\big3", "C:\\T\\big3"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scratch s;
+        s.put("C:\\T\\b", seeded_bytes(9000, 7));
+        s.hard_link("C:\\T\\b", "C:\\T\\a");
+        s.put("C:\\T\\c", seeded_bytes(9000, 7));
+        s.put("C:\\T\\only1", seeded_bytes(9001, 8));
+        s.hard_link("C:\\T\\only1", "C:\\T\\only2");
+        s.put("C:\\T\\big2", seeded_bytes(big_size, 9));
+        s.hard_link("C:\\T\\big2", "C:\\T\\big1");
+        s.put("C:\\T\\big3", seeded_bytes(big_size, 9));
+        s.d.fake.open_refused.insert(c.refused.begin(), c.refused.end());
+        std::multiset<std::string> opened;
+        s.d.fake.before_open = [&opened](const std::string& path) { opened.insert(path); };
+
+        const auto outcome = s.find({"C:\\T"});
+        EXPECT_EQ(paths_of(outcome), c.groups);
+        EXPECT_EQ(opened, c.opened);
+        // Each copy says which file it was read from.
+        for (const DuplicateGroup& g : outcome.groups) {
+            for (const DuplicateCopy& copy : g.files) {
+                const auto file = s.d.fake.open_for_reading(copy.path);
+                ASSERT_TRUE(file.ok()) << copy.path;
+                EXPECT_EQ(copy.identity, (*file)->identity()) << copy.path;
+            }
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 #include "AppendFile.h"
 #include "ContainingFolder.h"
 #include "VolumeListing.h"
+#include "PlatformFileReader.h"
 #include "ReadableFile.h"
 
 #include <algorithm>
@@ -613,6 +614,11 @@ Result<std::unique_ptr<ReadableFile>> FakePlatform::open_for_reading(const std::
     if (read_failing.count(path))
         return std::unique_ptr<ReadableFile>(std::make_unique<FailingReads>(std::move(*file), path));
     return file;
+}
+
+std::unique_ptr<FileReader> FakePlatform::file_reader()
+{
+    return std::make_unique<PlatformFileReader>(*this);
 }
 
 Status FakePlatform::move_to_recycle_bin(const std::string& path)

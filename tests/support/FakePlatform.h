@@ -181,6 +181,9 @@ public:
     // The inner platform's Windows form, put back onto the fake's drives.
     std::optional<std::string> windows_path_of(const std::string& host_path) override;
     Result<std::unique_ptr<ReadableFile>> open_for_reading(const std::string& path) override;
+    // Opens each file through open_for_reading() (this object's, as a test's
+    // subclass may have it), so that every fault above reaches the readers too.
+    std::unique_ptr<FileReader> file_reader() override;
     Status move_to_recycle_bin(const std::string& path) override;
     Result<std::unique_ptr<AppendFile>> open_append_file(const std::string& native_folder,
                                                          const std::string& name) override;

@@ -32,6 +32,7 @@ private slots:
     void a_clean_that_left_a_running_browser_warns();
     void files_that_several_categories_measure_count_once();
     void a_hard_link_is_one_file();
+    void a_duplicate_copy_that_is_a_temporary_file_counts_once();
     void the_confirmation_lists_each_category_and_what_is_permanent();
     void the_completion_box_says_what_went_and_what_stayed();
     void rows_of_another_drive_say_where_they_lie();
@@ -52,6 +53,15 @@ void plant_shared_files(Fixture& f)
     f.file(kLocal + "\\CrashDumps\\app.dmp", MiB);
     for (const char* name : {"A.pf", "B.pf", "C.pf"})
         f.file(std::string("C:\\Windows\\Prefetch\\") + name, MiB);
+}
+
+// A second name for an existing file; the error, or an empty text.
+std::string hard_link(Fixture& f, const std::string& existing, const std::string& name)
+{
+    std::error_code ec;
+    std::filesystem::create_hard_link(f.tree.native(Fixture::relative(existing)), f.tree.native(Fixture::relative(name)),
+                                      ec);
+    return ec ? ec.message() : std::string();
 }
 
 QString name_of(MainWindow& w, const std::string& key)
@@ -117,10 +127,8 @@ void HonestCleanFiguresTest::a_hard_link_is_one_file()
     f.file(kLocal + "\\Temp\\setup.exe", 4 * MiB);
     f.file("C:\\Users\\me\\Downloads\\old.zip", MiB, 90LL * 86400);
     // The same file under a second name, old enough for the downloads rule.
-    std::error_code ec;
-    std::filesystem::create_hard_link(f.tree.native(Fixture::relative(kLocal + "\\Temp\\setup.exe")),
-                                      f.tree.native("C/Users/me/Downloads/setup.exe"), ec);
-    QVERIFY2(!ec, ec.message().c_str());
+    const std::string linked = hard_link(f, kLocal + "\\Temp\\setup.exe", "C:\\Users\\me\\Downloads\\setup.exe");
+    QVERIFY2(linked.empty(), linked.c_str());
     f.tree.set_mtime_ns("C/Users/me/Downloads/setup.exe", now_ns() - 90LL * 86400 * 1000000000LL);
     MainWindow& w = f.w();
     f.show_clean_page();
@@ -131,6 +139,28 @@ void HonestCleanFiguresTest::a_hard_link_is_one_file()
              qPrintable(items.join('\n')));
     QCOMPARE(items.last(), QStringLiteral("总计: 5.00 MB (2 个文件)"));
     QCOMPARE(w.total_size_label->text(), QStringLiteral("可清理: 5.00 MB"));
+}
+
+void HonestCleanFiguresTest::a_duplicate_copy_that_is_a_temporary_file_counts_once()
+{
+    Fixture f;
+    // A temporary file that is also in Documents under a second name, and an
+    // older copy of it in Pictures: the copy kept is that one, and the one
+    // that would go is the temporary file itself.
+    f.file(kLocal + "\\Temp\\setup.exe", 4 * MiB);
+    f.file("C:\\Users\\me\\Pictures\\setup.exe", 4 * MiB, 90LL * 86400);
+    f.tree.make_dir("C/Users/me/Documents");
+    const std::string linked = hard_link(f, kLocal + "\\Temp\\setup.exe", "C:\\Users\\me\\Documents\\setup.exe");
+    QVERIFY2(linked.empty(), linked.c_str());
+    MainWindow& w = f.w();
+    f.show_clean_page();
+    f.tick_only({"temp", "duplicate_files"});
+    QVERIFY(f.scan_and_wait());
+    const QStringList items = item_texts(w.result_list);
+    QVERIFY2(items.contains(name_of(w, "duplicate_files") + QStringLiteral(": 4.00 MB (1 个文件)")),
+             qPrintable(items.join('\n')));
+    QCOMPARE(items.last(), QStringLiteral("总计: 4.00 MB (1 个文件)"));
+    QVERIFY(w.terminal_log->toPlainText().contains(QStringLiteral("[系统] 扫描完成! 总计: 1 个文件，4.00 MB")));
 }
 
 void HonestCleanFiguresTest::the_confirmation_lists_each_category_and_what_is_permanent()

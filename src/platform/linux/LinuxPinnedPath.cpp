@@ -103,7 +103,21 @@ Result<NativeFd> open_pinned_by_walk(const DriveMap& map, const std::string& pat
     return fd;
 }
 
-Result<NativeFd> open_pinned(const DriveMap& map, const std::string& path, int flags)
+Result<NativeFd> open_drive_folder(const DriveMap& map, const std::string& path)
+{
+    const auto root = map.to_native(path.substr(0, 2) + "\\");
+    if (!root) {
+        SysError e = errno_error(path, ENOENT);
+        e.message = "path lies on no mapped drive";
+        return e;
+    }
+    NativeFd fd(::open(root->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!fd.valid())
+        return errno_error(path, errno);
+    return fd;
+}
+
+Result<NativeFd> open_pinned_beneath(const DriveMap& map, int drive_folder, const std::string& path, int flags)
 {
     if (openat2_missing.load(std::memory_order_relaxed))
         return open_pinned_by_walk(map, path, flags);
@@ -117,16 +131,13 @@ Result<NativeFd> open_pinned(const DriveMap& map, const std::string& path, int f
             below += '/';
         below += c;
     }
-    NativeFd root(::open(root_native.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!root.valid())
-        return errno_error(path, errno);
     // The kernel refuses every link on the way (ELOOP), the last component
     // included, and any step out of the drive's folder (EXDEV): the same
     // guarantee as the walk, in one call instead of one per component.
     struct open_how how {};
     how.flags = static_cast<std::uint64_t>(flags | O_NOFOLLOW | O_CLOEXEC);
     how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS | RESOLVE_BENEATH;
-    const long fd = ::syscall(SYS_openat2, root.get(), below.c_str(), &how, sizeof how);
+    const long fd = ::syscall(SYS_openat2, drive_folder, below.c_str(), &how, sizeof how);
     if (fd >= 0)
         return NativeFd(static_cast<int>(fd));
     const int err = errno;
@@ -139,6 +150,16 @@ Result<NativeFd> open_pinned(const DriveMap& map, const std::string& path, int f
     if (err == EPERM || err == EINVAL)
         return open_pinned_by_walk(map, path, flags);
     return errno_error(path, err);
+}
+
+Result<NativeFd> open_pinned(const DriveMap& map, const std::string& path, int flags)
+{
+    if (openat2_missing.load(std::memory_order_relaxed))
+        return open_pinned_by_walk(map, path, flags);
+    auto root = open_drive_folder(map, path);
+    if (!root)
+        return root.error();
+    return open_pinned_beneath(map, root->get(), path, flags);
 }
 
 }  // namespace sorvane::linux_fs

@@ -31,4 +31,12 @@ Result<NativeFd> open_pinned(const DriveMap& map, const std::string& path, int f
 // The same by the walk of open_parent_pinned(), one component at a time.
 Result<NativeFd> open_pinned_by_walk(const DriveMap& map, const std::string& path, int flags);
 
+// The folder the drive of a Windows path maps to (its first two characters
+// name the drive), found as the system finds any path: the drive map's own
+// folder is configuration. For open_pinned_beneath().
+Result<NativeFd> open_drive_folder(const DriveMap& map, const std::string& path);
+// As open_pinned(), from `drive_folder`, a handle open_drive_folder() gave
+// for the same drive: nothing above it is looked up again.
+Result<NativeFd> open_pinned_beneath(const DriveMap& map, int drive_folder, const std::string& path, int flags);
+
 }  // namespace sorvane::linux_fs

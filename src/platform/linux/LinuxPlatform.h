@@ -57,6 +57,7 @@ public:
     std::optional<std::string> windows_path_of(const std::string& host_path) override;
     bool environment_variable_set(const std::string& name) override;
     Result<std::unique_ptr<ReadableFile>> open_for_reading(const std::string& path) override;  // LinuxReadableFile.cpp
+    std::unique_ptr<FileReader> file_reader() override;                                       // LinuxFileReader.cpp
     Status move_to_recycle_bin(const std::string& path) override;                             // LinuxTrashMove.cpp
     Result<std::unique_ptr<AppendFile>> open_append_file(const std::string& native_folder,
                                                          const std::string& name) override;  // LinuxAppendFile.cpp

@@ -1,7 +1,8 @@
 #include "LinuxPlatform.h"
 
+#include "LinuxReadableFile.h"
+
 #include "LinuxPinnedPath.h"
-#include "ReadableFile.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -73,25 +74,29 @@ private:
 
 }  // namespace
 
-Result<std::unique_ptr<ReadableFile>> LinuxPlatform::open_for_reading(const std::string& path)
+Result<std::unique_ptr<ReadableFile>> linux_fs::readable_file(NativeFd fd, const std::string& path)
 {
-    // O_NONBLOCK: a FIFO put in a file's place must not hang the open.
-    auto fd = linux_fs::open_pinned(map_, path, O_RDONLY | O_NONBLOCK | O_NOCTTY);
-    if (!fd)
-        return fd.error();
     struct stat st {};
-    if (::fstat(fd->get(), &st) != 0)
+    if (::fstat(fd.get(), &st) != 0)
         return errno_error(path, errno);
     if (!S_ISREG(st.st_mode))
         return errno_error(path, S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
     // Of the flags F_SETFL changes only O_NONBLOCK was set: clearing them all
     // makes reads of this regular file wait for the disk as they should.
-    ::fcntl(fd->get(), F_SETFL, 0);
+    ::fcntl(fd.get(), F_SETFL, 0);
     // Read-ahead helps only a file read in several pieces; the duplicate
     // search reads most files in one.
     if (st.st_size > kSequentialHintBytes)
-        ::posix_fadvise(fd->get(), 0, 0, POSIX_FADV_SEQUENTIAL);
-    return std::unique_ptr<ReadableFile>(std::make_unique<LinuxReadableFile>(std::move(*fd), path, st));
+        ::posix_fadvise(fd.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+    return std::unique_ptr<ReadableFile>(std::make_unique<LinuxReadableFile>(std::move(fd), path, st));
+}
+
+Result<std::unique_ptr<ReadableFile>> LinuxPlatform::open_for_reading(const std::string& path)
+{
+    auto fd = linux_fs::open_pinned(map_, path, linux_fs::kReadableFileFlags);
+    if (!fd)
+        return fd.error();
+    return linux_fs::readable_file(std::move(*fd), path);
 }
 
 }  // namespace sorvane

@@ -47,6 +47,9 @@ public:
     std::optional<std::string> windows_path_of(const std::string& host_path) override;
     bool environment_variable_set(const std::string& name) override;
     Result<std::unique_ptr<ReadableFile>> open_for_reading(const std::string& path) override;  // Win32ReadableFile.cpp
+    // Each file opened on its own: a handle of the drive kept between them
+    // would save CreateFileW nothing.
+    std::unique_ptr<FileReader> file_reader() override;                                       // Win32ReadableFile.cpp
     Status move_to_recycle_bin(const std::string& path) override;                             // Win32RecycleOne.cpp
     Result<std::unique_ptr<AppendFile>> open_append_file(const std::string& native_folder,
                                                          const std::string& name) override;  // Win32AppendFile.cpp

@@ -1,5 +1,6 @@
 #include "Win32Platform.h"
 
+#include "PlatformFileReader.h"
 #include "ReadableFile.h"
 #include "Win32Error.h"
 #include "Win32FileAttributes.h"
@@ -130,6 +131,11 @@ Result<std::unique_ptr<ReadableFile>> Win32Platform::open_for_reading(const std:
         identity.id_low = (static_cast<std::uint64_t>(data.nFileIndexHigh) << 32) | data.nFileIndexLow;
     }
     return std::unique_ptr<ReadableFile>(std::make_unique<Win32ReadableFile>(std::move(h), path, identity));
+}
+
+std::unique_ptr<FileReader> Win32Platform::file_reader()
+{
+    return std::make_unique<PlatformFileReader>(*this);
 }
 
 }  // namespace sorvane

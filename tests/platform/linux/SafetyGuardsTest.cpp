@@ -2,6 +2,7 @@
 // link on the way to or inside a bin, offer another file system or another
 // drive as a folder to enter, act on a path that climbs out of its drive, or
 // change a file through a link to it.
+#include "FileReader.h"
 #include "FixtureTree.h"
 #include "LinuxPinnedPath.h"
 #include "LinuxPlatform.h"
@@ -14,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 #include <fcntl.h>
@@ -273,6 +275,9 @@ TEST(SafetyGuards, AFileIsOpenedToBeReadThroughNoLink)
     link(tree, "drive/to-folder", "drive/sub");
     link(tree, "drive/to-file", "drive/sub/file");
     link(tree, "drive/sub/out", "outside");
+    // Links that stay inside the drive are followed by no one either.
+    fs::create_directory_symlink("sub", tree.native("drive/near-folder"));
+    fs::create_symlink("sub/file", tree.native("drive/near-file"));
     ASSERT_EQ(::mkfifo(tree.native("drive/sub/fifo").c_str(), 0600), 0);
     const DriveMap map = DriveMap::parse("C=" + tree.native("drive").string());
     LinuxPlatform p(map);
@@ -282,6 +287,8 @@ TEST(SafetyGuards, AFileIsOpenedToBeReadThroughNoLink)
         {"C:\\sub\\file", true},
         {"C:\\to-folder\\file", false},
         {"C:\\to-file", false},
+        {"C:\\near-folder\\file", false},
+        {"C:\\near-file", false},
         {"C:\\sub\\out\\victim", false},
         {"C:\\..\\outside\\victim", false},
         {"C:\\sub\\..\\..\\outside\\victim", false},
@@ -301,20 +308,62 @@ TEST(SafetyGuards, AFileIsOpenedToBeReadThroughNoLink)
             }
         }
     }
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string("open_for_reading: ") + c.path);
-        auto file = p.open_for_reading(c.path);
-        ASSERT_EQ(file.ok(), c.opens);
-        if (file) {
-            const struct stat st = lstat_of(tree.native("drive/sub/file"));
-            EXPECT_EQ((*file)->identity().id_low, static_cast<std::uint64_t>(st.st_ino));
-            EXPECT_EQ((*file)->identity().volume, static_cast<std::uint64_t>(st.st_dev));
-            char buffer[32];
-            const auto n = (*file)->read_at(0, buffer, sizeof buffer);
-            ASSERT_TRUE(n.ok());
-            EXPECT_EQ(*n, 10u);
+    // One reader for every case: the drive's folder it keeps from the first
+    // open on changes nothing of what the others may reach.
+    const std::unique_ptr<FileReader> reader = p.file_reader();
+    using Read = std::function<Result<std::unique_ptr<ReadableFile>>(const std::string&)>;
+    const std::pair<const char*, Read> readers[] = {
+        {"open_for_reading", [&](const std::string& path) { return p.open_for_reading(path); }},
+        {"a reader", [&](const std::string& path) { return reader->open(path); }},
+    };
+    for (const auto& [way, open] : readers) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(way) + ": " + c.path);
+            auto file = open(c.path);
+            ASSERT_EQ(file.ok(), c.opens);
+            if (file) {
+                const struct stat st = lstat_of(tree.native("drive/sub/file"));
+                EXPECT_EQ((*file)->identity().id_low, static_cast<std::uint64_t>(st.st_ino));
+                EXPECT_EQ((*file)->identity().volume, static_cast<std::uint64_t>(st.st_dev));
+                char buffer[32];
+                const auto n = (*file)->read_at(0, buffer, sizeof buffer);
+                ASSERT_TRUE(n.ok());
+                EXPECT_EQ(*n, 10u);
+            }
         }
+        // A pipe in a file's place is refused at once, never waited on; so is
+        // a folder.
+        EXPECT_FALSE(open("C:\\sub\\fifo").ok());
+        EXPECT_FALSE(open("C:\\sub").ok());
     }
-    // A pipe in a file's place is refused at once, never waited on.
-    EXPECT_FALSE(p.open_for_reading("C:\\sub\\fifo").ok());
+}
+
+// A reader keeps each drive's folder from its first file on, and nothing
+// below it: a folder swapped for a link after a file in it was read leads
+// nowhere, and a file of another drive is found from that drive's folder.
+TEST(SafetyGuards, AReaderFollowsNoLinkMadeAfterItsFirstFile)
+{
+    FixtureTree tree;
+    tree.write_file("drive/sub/file", 10);
+    tree.write_file("outside/file", 20);
+    tree.write_file("other/file", 30);
+    LinuxPlatform p(DriveMap::parse("C=" + tree.native("drive").string() + ";D=" + tree.native("other").string()));
+    const std::unique_ptr<FileReader> reader = p.file_reader();
+    const auto size_of = [&](const std::string& path) -> std::optional<std::uint64_t> {
+        auto file = reader->open(path);
+        if (!file)
+            return std::nullopt;
+        return (*file)->info()->size;
+    };
+
+    EXPECT_EQ(size_of("C:\\sub\\file"), 10u);
+    EXPECT_EQ(size_of("D:\\file"), 30u);
+    fs::rename(tree.native("drive/sub"), tree.native("drive/moved"));
+    fs::create_directory_symlink(tree.native("outside"), tree.native("drive/sub"));
+    EXPECT_EQ(size_of("C:\\sub\\file"), std::nullopt);
+    fs::remove(tree.native("drive/sub"));
+    fs::create_directory_symlink("moved", tree.native("drive/sub"));
+    EXPECT_EQ(size_of("C:\\sub\\file"), std::nullopt);
+    EXPECT_EQ(size_of("C:\\moved\\file"), 10u);
+    EXPECT_EQ(size_of("E:\\file"), std::nullopt);
 }
