@@ -110,8 +110,8 @@ public:
         if (shown < all.size()) {
             const Sum rest = rest_of(all, shown);
             out << indent << "  (" << all.size() - shown << " more)  " << size_text(rest.allocated, rest.partial)
-                << "  " << share(rest.allocated, tree_.allocated(i)) << "  " << rest.files << " files, "
-                << rest.folders << " folders\n";
+                << "  " << share(rest.allocated, tree_.allocated(i)) << "  " << counts(rest.files, rest.folders)
+                << "\n";
         }
     }
 
@@ -134,11 +134,17 @@ private:
         return sum;
     }
 
+    static std::string counts(std::uint64_t files, std::uint64_t folders)
+    {
+        return std::to_string(files) + (files == 1 ? " file, " : " files, ") + std::to_string(folders) +
+               (folders == 1 ? " folder" : " folders");
+    }
+
     std::string describe(Index i) const
     {
         switch (tree_.kind(i)) {
         case SpaceTree::Kind::Folder:
-            return std::to_string(tree_.files(i)) + " files, " + std::to_string(tree_.folders(i)) + " folders";
+            return counts(tree_.files(i), tree_.folders(i));
         case SpaceTree::Kind::UnreadableFolder: return "folder that could not be read";
         case SpaceTree::Kind::File: return "file, " + std::to_string(tree_.logical(i)) + " bytes";
         case SpaceTree::Kind::Link:

@@ -197,6 +197,15 @@ TEST_F(CliUsageTest, TheLargestChildrenAndTheRestFolded)
     }
     // Depth 0: the entry alone.
     EXPECT_FALSE(usage_json({"--depth", "0", "C:\\t"}).contains("children"));
+
+    // The text counts in words that fit the number.
+    const CliRun text = run({"usage", "--top", "1", "C:\\t"});
+    ASSERT_EQ(text.status, 0) << text.err;
+    EXPECT_NE(text.out.find("  6 files, 1 folder\n"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("\n  sub  "), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("  1 file, 0 folders\n"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("\n  (5 more)  "), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("  5 files, 0 folders\n"), std::string::npos) << text.out;
 }
 
 TEST_F(CliUsageTest, WhatCouldNotBeReadIsALowerBoundInTextAndJson)
